@@ -1,5 +1,6 @@
 # Debian packages the build needs; sourced by the other scripts.
-SV_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev)
+SV_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev libgl-dev)
 
 install_packages() {
   local missing=()

@@ -1,0 +1,23 @@
+# Sources of engine/, listed by hand so that a file lands in the library it belongs to.
+set(SV_ENGINE_SOURCES
+  ${CMAKE_SOURCE_DIR}/engine/block_cache.cc
+  ${CMAKE_SOURCE_DIR}/engine/data_source.cc
+  ${CMAKE_SOURCE_DIR}/engine/dates.cc
+  ${CMAKE_SOURCE_DIR}/engine/dbf_table.cc
+  ${CMAKE_SOURCE_DIR}/engine/engine_state.cc
+  ${CMAKE_SOURCE_DIR}/engine/error.cc
+  ${CMAKE_SOURCE_DIR}/engine/expr_functions.cc
+  ${CMAKE_SOURCE_DIR}/engine/expr_machine.cc
+  ${CMAKE_SOURCE_DIR}/engine/expr_parser.cc
+  ${CMAKE_SOURCE_DIR}/engine/expr_scanner.cc
+  ${CMAKE_SOURCE_DIR}/engine/expression.cc
+  ${CMAKE_SOURCE_DIR}/engine/hooks.cc
+  ${CMAKE_SOURCE_DIR}/engine/index.cc
+  ${CMAKE_SOURCE_DIR}/engine/index_check.cc
+  ${CMAKE_SOURCE_DIR}/engine/index_key.cc
+  ${CMAKE_SOURCE_DIR}/engine/index_tag.cc
+  ${CMAKE_SOURCE_DIR}/engine/mdx_file.cc
+  ${CMAKE_SOURCE_DIR}/engine/search.cc
+  ${CMAKE_SOURCE_DIR}/engine/table_component.cc
+  ${CMAKE_SOURCE_DIR}/engine/work_area.cc
+)

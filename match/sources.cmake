@@ -1,0 +1,13 @@
+# Sources of match/, listed by hand so that a file lands in the library it belongs to.
+set(SV_MATCH_SOURCES
+  ${CMAKE_SOURCE_DIR}/match/colour.cc
+  ${CMAKE_SOURCE_DIR}/match/master_scan.cc
+  ${CMAKE_SOURCE_DIR}/match/palette_list.cc
+  ${CMAKE_SOURCE_DIR}/match/program_tables.cc
+  ${CMAKE_SOURCE_DIR}/match/source_key.cc
+  ${CMAKE_SOURCE_DIR}/match/thread_chart.cc
+)
+
+# Window classes of match/ (Qt): built into the window library.
+set(SV_MATCH_WINDOW_SOURCES
+)
