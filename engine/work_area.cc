@@ -456,7 +456,11 @@ void RecallRec() {
 
 void FlushDbf() {
   WorkArea* a = Require("FlushDbf");
-  if (a != nullptr) FlushDbf(static_cast<DbfTable&>(*a));
+  if (a == nullptr) return;
+  if (!FlushDbf(static_cast<DbfTable&>(*a))) return;
+  // The index keeps its nodes in memory: on disk it would otherwise lack
+  // every key added since it was opened.
+  if (a->index != nullptr && IdxHooks().flush != nullptr) IdxHooks().flush(*a);
 }
 
 bool Pack() {
