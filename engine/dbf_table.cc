@@ -10,6 +10,7 @@
 #include "engine/engine_state.h"
 #include "engine/error.h"
 #include "support/codepage.h"
+#include "support/numbers.h"
 
 namespace sv {
 namespace {
@@ -308,7 +309,10 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
                                     body / t.record_length, std::numeric_limits<int32_t>::max()))
                               : 0;
   } else {
-    if (header_count < 0) {
+    // A count the file cannot hold would size reads and appends by a claim:
+    // appends far past the end, a hole of blank records.
+    const int64_t held = size > t.header_length ? (size - t.header_length) / t.record_length : 0;
+    if (header_count < 0 || header_count > held) {
       return fail(210, NotDbase(t, " (", "Record count is out of range", ") [USE/OpenDBF]"));
     }
     t.record_count = header_count;
@@ -623,11 +627,10 @@ void ScatterRecord(DbfTable& t) {
 }
 
 void FormatFieldNumber(double value, int width, int decimals, char* out) {
-  char buf[1024];
-  size_t len = sizeof buf;
-  if (std::isfinite(value)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (r.ec == std::errc()) len = static_cast<size_t>(r.ptr - buf);
+  char buf[FixedTextCapacity(255)];
+  size_t len = sizeof buf;  // too wide: all '*'
+  if (std::isfinite(value) && decimals >= 0 && decimals <= 255) {
+    len = FixedPointText(value, decimals, buf);
   }
   PutRightAligned(reinterpret_cast<uint8_t*>(out), static_cast<size_t>(width), buf, len);
 }
