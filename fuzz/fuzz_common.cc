@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -16,7 +17,8 @@
 namespace svfuzz {
 
 const std::string& Folder() {
-  static const std::string folder = [] {
+  // Never destroyed, so that the removal at exit can still name it.
+  static const std::string* folder = [] {
     sv::SetLocaleOverride(sv::LocaleFacts{});
     sv::EngineStartup();
     sv::SetErrorHandler([](int, const std::string&) {});
@@ -24,9 +26,14 @@ const std::string& Folder() {
     char pattern[] = "/tmp/svfuzz.XXXXXX";
     const char* made = ::mkdtemp(pattern);
     if (made == nullptr) std::abort();
-    return std::string(made);
+    // Gone when the run ends normally; a crash leaves it for a look.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Folder(), ignored);
+    });
+    return new std::string(made);
   }();
-  return folder;
+  return *folder;
 }
 
 std::string WriteFile(const std::string& name, const uint8_t* data, size_t size) {

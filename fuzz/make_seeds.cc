@@ -79,6 +79,5 @@ int main(int argc, char** argv) {
   for (const char* e : expressions) {
     std::ofstream(out + "/expr/e" + std::to_string(++n)) << e;
   }
-  std::filesystem::remove_all(svfuzz::Folder());
   return 0;
 }
