@@ -12,7 +12,15 @@ int BlockCache::Read(const SysFile& file, int64_t offset, uint8_t* out, size_t n
     const int64_t at = offset + static_cast<int64_t>(*got);
     const size_t index = static_cast<size_t>(at / static_cast<int64_t>(kBlockSize));
     const size_t within = static_cast<size_t>(at % static_cast<int64_t>(kBlockSize));
-    if (index >= blocks_.size()) blocks_.resize(index + 1);
+    if (index >= blocks_.size()) {
+      // Past the end of the file there are no bytes, and the table of blocks
+      // must not grow in proportion to such an offset.
+      int64_t size = 0;
+      const int code = file.Size(&size);
+      if (code != 0) return code;
+      if (at >= size) return 0;
+      blocks_.resize(index + 1);
+    }
     Block* b = &blocks_[index];
     if (!b->data) {
       if (bytes_ + kBlockSize > kMaxBytes) {

@@ -21,7 +21,8 @@ class BlockCache {
   static constexpr size_t kMaxBytes = 64 * 1024 * 1024;
 
   // Reads n bytes at offset into out; *got tells how many there were (fewer
-  // at the end of the file). Answers 0 or the engine's error code.
+  // at the end of the file, none past it). Answers 0 or the engine's error
+  // code. Memory grows with the file's size, never with the offset asked.
   int Read(const SysFile& file, int64_t offset, uint8_t* out, size_t n, size_t* got);
   // After the file's bytes at offset were written.
   void Patch(int64_t offset, const uint8_t* data, size_t n);

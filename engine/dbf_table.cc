@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+
+#include <unistd.h>
 
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
 #include "support/codepage.h"
+#include "support/numbers.h"
 
 namespace sv {
 namespace {
@@ -308,7 +312,10 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
                                     body / t.record_length, std::numeric_limits<int32_t>::max()))
                               : 0;
   } else {
-    if (header_count < 0) {
+    // A count the file cannot hold would size reads and appends by a claim:
+    // appends far past the end, a hole of blank records.
+    const int64_t held = size > t.header_length ? (size - t.header_length) / t.record_length : 0;
+    if (header_count < 0 || header_count > held) {
       return fail(210, NotDbase(t, " (", "Record count is out of range", ") [USE/OpenDBF]"));
     }
     t.record_count = header_count;
@@ -532,6 +539,82 @@ bool TruncateDbfRecords(DbfTable& t, int32_t count, std::string_view where) {
   return true;
 }
 
+bool CompactDbf(DbfTable& t, const std::string& where) {
+  const std::string temp = t.path + ".pack";
+  SysFile out;
+  int code = out.Open(temp, SysFile::Mode::kCreateOrTruncate, true);
+  auto fail = [&](int c) {
+    out.Close();
+    ::unlink(temp.c_str());
+    ReportError(c, where);
+    return false;
+  };
+  if (code != 0) return fail(code);
+  // The header as held, with the descriptors and bytes 16-27 as on disk.
+  std::vector<uint8_t> head(t.header_length);
+  size_t got = 0;
+  code = t.file.ReadAt(0, head.data(), head.size(), &got);
+  if (code == 0 && got < head.size()) code = 213;
+  if (code != 0) return fail(code);
+  uint8_t preserved[kPreservedSize];
+  std::memcpy(preserved, head.data() + kPreservedOffset, kPreservedSize);
+  std::memcpy(head.data(), t.header, kHeaderSize);
+  std::memcpy(head.data() + kPreservedOffset, preserved, kPreservedSize);
+  const size_t len = t.record_length;
+  // Records go in large writes.
+  constexpr size_t kChunkBytes = 256 * 1024;
+  std::vector<uint8_t> chunk;
+  int64_t at = t.header_length;
+  int32_t kept = 0;
+  std::vector<uint8_t> record(len);
+  for (int32_t n = 1; n <= t.record_count; ++n) {
+    code = t.cache.Read(t.file, RecordOffset(t, n), record.data(), len, &got);
+    if (code == 0 && got < len) code = 213;
+    if (code != 0) return fail(code);
+    if (record[0] == kDeletedFlag) continue;
+    ++kept;
+    chunk.insert(chunk.end(), record.begin(), record.end());
+    if (chunk.size() >= kChunkBytes) {
+      code = out.WriteAt(at, chunk.data(), chunk.size());
+      if (code != 0) return fail(code);
+      at += static_cast<int64_t>(chunk.size());
+      chunk.clear();
+    }
+  }
+  if (!chunk.empty()) {
+    code = out.WriteAt(at, chunk.data(), chunk.size());
+    if (code != 0) return fail(code);
+    at += static_cast<int64_t>(chunk.size());
+  }
+  const uint8_t eof_byte = kEndOfFile;
+  code = out.WriteAt(at, &eof_byte, 1);
+  if (code != 0) return fail(code);
+  const Ymd today = Today();
+  head[kDateOffset] = static_cast<uint8_t>(today.year - 1900);
+  head[kDateOffset + 1] = static_cast<uint8_t>(today.month);
+  head[kDateOffset + 2] = static_cast<uint8_t>(today.day);
+  Put32(head.data() + kRecordCountOffset, static_cast<uint32_t>(kept));
+  code = out.WriteAt(0, head.data(), head.size());
+  if (code == 0) code = out.Sync();
+  if (code != 0) return fail(code);
+  if (std::rename(temp.c_str(), t.path.c_str()) != 0) return fail(SystemErrorCode(errno));
+  out.Close();
+  // The old file is gone; its lock goes with it.
+  code = t.file.Open(t.path, SysFile::Mode::kOpenExisting, true);
+  t.cache.Clear();
+  if (code != 0) {
+    ReportError(code, where);
+    return false;
+  }
+  std::memcpy(t.header, head.data(), kHeaderSize);
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month % 100, today.day % 100);
+  t.date_text = date;
+  t.record_count = kept;
+  t.state = kDbfClean;
+  return true;
+}
+
 bool FlushDbf(DbfTable& t) {
   if (t.state != kDbfHeaderDirty && t.state != kDbfAppended) return true;
   if (!RewriteDbfHeader(t, "FlushDbf")) return false;
@@ -623,11 +706,10 @@ void ScatterRecord(DbfTable& t) {
 }
 
 void FormatFieldNumber(double value, int width, int decimals, char* out) {
-  char buf[1024];
-  size_t len = sizeof buf;
-  if (std::isfinite(value)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (r.ec == std::errc()) len = static_cast<size_t>(r.ptr - buf);
+  char buf[FixedTextCapacity(255)];
+  size_t len = sizeof buf;  // too wide: all '*'
+  if (std::isfinite(value) && decimals >= 0 && decimals <= 255) {
+    len = FixedPointText(value, decimals, buf);
   }
   PutRightAligned(reinterpret_cast<uint8_t*>(out), static_cast<size_t>(width), buf, len);
 }

@@ -117,6 +117,12 @@ bool RewriteDbfHeader(DbfTable& t, std::string_view where);
 // Cuts the file after `count` records, writes the end-of-file byte and makes
 // `count` the record count (state 3; the header is not rewritten here).
 bool TruncateDbfRecords(DbfTable& t, int32_t count, std::string_view where);
+// Pack's file work: the records whose flag is not '*' are written, in order,
+// to a new file beside the table, which replaces the table only once it is
+// whole and on disk; a failure or a kill before that leaves the table as it
+// was. The table stays open on the new file (state 1, the header written).
+// Errors report their code with `where`.
+bool CompactDbf(DbfTable& t, const std::string& where);
 // The production-index flag of the header; a change moves state 1 to 2.
 void SetProductionIndexFlag(DbfTable& t, bool on);
 bool ProductionIndexFlag(const DbfTable& t);

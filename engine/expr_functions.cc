@@ -11,6 +11,7 @@
 
 #include "engine/dates.h"
 #include "support/codepage.h"
+#include "support/numbers.h"
 
 namespace sv::xfn {
 namespace {
@@ -51,15 +52,6 @@ size_t Put(const char* src, size_t len, char* out) {
 }
 
 size_t PutText(const std::string& s, char* out) { return Put(s.data(), s.size(), out); }
-
-// True when n lies exactly half-way between two neighbours at `decimals`
-// places: then n * 2^(decimals + 1) is an odd whole number, because the 5^d
-// part of 10^d is odd.
-bool IsDecimalTie(double n, int decimals) {
-  double scaled = std::ldexp(n, decimals + 1);
-  if (!std::isfinite(scaled) || std::trunc(scaled) != scaled) return false;
-  return std::fabs(std::fmod(scaled, 2.0)) == 1.0;
-}
 
 }  // namespace
 
@@ -113,24 +105,8 @@ size_t Str(double n, double width, double decimals, char* out) {
     // Whole numbers, the keys' common case, need no rounding.
     len = static_cast<size_t>(std::to_chars(buf, buf + sizeof buf, static_cast<long long>(n)).ptr - buf);
   } else if (std::isfinite(n)) {
-    int dec = static_cast<int>(d);
-    // Halves round away from zero; the formatter alone would round them to even.
-    double v = IsDecimalTie(n, dec)
-                   ? std::nextafter(n, std::copysign(std::numeric_limits<double>::infinity(), n))
-                   : n;
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, dec);
-    if (r.ec == std::errc()) {
-      len = static_cast<size_t>(r.ptr - buf);
-      // A negative number that rounds to zero prints without its sign.
-      if (buf[0] == '-') {
-        size_t i = 1;
-        while (i < len && (buf[i] == '0' || buf[i] == '.')) ++i;
-        if (i == len) {
-          std::memmove(buf, buf + 1, len - 1);
-          --len;
-        }
-      }
-    }
+    static_assert(sizeof buf >= FixedTextCapacity(static_cast<int>(kMaxText)));
+    len = FixedPointText(n, static_cast<int>(d), buf);
   }
   if (len > width_n) {
     std::memset(out, '*', width_n);

@@ -1,6 +1,7 @@
 #include "engine/expression.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -11,6 +12,7 @@
 #include "engine/expr_machine.h"
 #include "engine/expr_parser.h"
 #include "engine/hooks.h"
+#include "support/numbers.h"
 
 namespace sv {
 namespace {
@@ -40,13 +42,13 @@ std::string_view TrimTrailingBlanks(std::string_view s) {
 
 // Right-aligned in `width`, rounded to `decimals`; wider numbers in full.
 std::string FormatNumber(double v, int width, int decimals) {
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  if (r.ec != std::errc()) r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string text(buf, r.ptr);
-  // No "-0.00" for a value that rounds to zero.
-  if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) {
-    text.erase(0, 1);
+  std::string text;
+  if (std::isfinite(v)) {
+    text.resize(FixedTextCapacity(decimals));
+    text.resize(FixedPointText(v, decimals, text.data()));
+  } else {
+    char buf[32];
+    text.assign(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
   }
   if (text.size() < static_cast<size_t>(width)) text.insert(0, width - text.size(), ' ');
   return text;

@@ -26,6 +26,8 @@ struct ExpressionHooks {
 struct IndexHooks {
   // Closes every tag and the file; the area's index slot becomes empty.
   void (*close)(WorkArea& area) = nullptr;
+  // Writes changed nodes and tag headers and forces them to disk.
+  bool (*flush)(WorkArea& area) = nullptr;
   // True when a controlling tag is in force (order above 0).
   bool (*ordered)(const WorkArea& area) = nullptr;
   // Key-order navigation: the record number at the first, last, next or

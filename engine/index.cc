@@ -437,7 +437,6 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     return false;
   }
   ix.file.AddEntry(name, header_block, type);
-  ix.file.SetLastBlock(header_block);
   return true;
 }
 
@@ -802,9 +801,14 @@ bool FlushIndex(WorkArea& a) {
       ok = false;
     }
   }
-  const int code = a.index->file.Flush();
+  int code = a.index->file.Flush();
   if (code != 0) {
     ReportError(code, "Error writing index file: " + a.index->file_name + " [SeekAndWrite]");
+    return false;
+  }
+  code = a.index->file.Sync();
+  if (code != 0) {
+    ReportError(code, "Unable to flush file [FlushFile]");
     ok = false;
   }
   return ok;
@@ -854,6 +858,7 @@ bool CheckIndexStructure(WorkArea& area, std::vector<std::string>* problems) {
 void InstallIndexHooks() {
   IndexHooks& h = IdxHooks();
   h.close = CloseIndex;
+  h.flush = FlushIndex;
   h.ordered = HookOrdered;
   h.first = HookFirst;
   h.last = HookLast;

@@ -97,7 +97,7 @@ KeySource::Result KeyOfBuffers(WorkArea& area, OpenTag& tag, uint8_t* out);
 bool AppendNewKey(WorkArea& area);
 bool CompareKeys(WorkArea& area);
 void SyncIndex(WorkArea& area);
-// Writes changed nodes and headers without closing.
+// Writes changed nodes and headers without closing, and forces them to disk.
 bool FlushIndex(WorkArea& area);
 // Closes every tag and the file; the area then has no index.
 void CloseIndex(WorkArea& area);

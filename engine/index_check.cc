@@ -90,7 +90,7 @@ class TreeWalk {
         continue;
       }
       any = true;
-      if (i < count && std::memcmp(child_max.data(), entry(i) + 4, static_cast<size_t>(klen)) != 0) {
+      if (i < count && tag_.order().Compare(child_max.data(), entry(i) + 4) != 0) {
         Problem(where + " entry " + std::to_string(i) + " does not carry its child's last key");
       }
       *max_key = child_max;
@@ -136,7 +136,9 @@ bool CheckTagKeys(const IndexTag& tag, const std::vector<LeafEntry>& entries, Ke
     if (r == KeySource::kFailed) return false;
     if (r == KeySource::kNoKey) {
       problem("record " + std::to_string(e.record) + " fails the FOR condition but has a key");
-    } else if (std::memcmp(key.data(), e.key.data(), static_cast<size_t>(klen)) != 0) {
+    } else if (tag.order().Compare(key.data(), e.key.data()) != 0) {
+      // By the value the key encodes: other software stores the same number
+      // with its true digit count.
       problem("record " + std::to_string(e.record) + " is filed under another key");
     }
   }

@@ -29,8 +29,9 @@ bool CheckTagTree(MdxFile& file, const IndexTag& tag, std::vector<std::string>* 
                   std::vector<LeafEntry>* entries = nullptr);
 
 // Compares the leaf entries with the keys of records 1..record_count: every
-// entry's key is its record's key, and every record with a key is there once
-// (a unique tag holds each key once and only the records it took).
+// entry's key is its record's key (by the value it encodes), and every record
+// with a key is there once (a unique tag holds each key once and only the
+// records it took).
 bool CheckTagKeys(const IndexTag& tag, const std::vector<LeafEntry>& entries, KeySource& source,
                   int32_t record_count, std::vector<std::string>* problems);
 

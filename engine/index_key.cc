@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/mdx_format.h"
+#include "support/numbers.h"
 
 namespace sv {
 namespace {
@@ -82,12 +83,12 @@ void PackNumericText(std::string_view s, int decimals, uint8_t* out) {
 
 void PackNumber(double value, int decimals, uint8_t* out) {
   decimals = std::clamp(decimals, 0, 30);
-  char buf[400];
+  char buf[FixedTextCapacity(30)];
   if (!std::isfinite(value)) value = 0;
   const bool whole = decimals == 0 && value == std::trunc(value) && std::fabs(value) < 1e15;
-  auto r = whole ? std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value))
-                 : std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  const size_t len = r.ec == std::errc() ? static_cast<size_t>(r.ptr - buf) : 0;
+  const size_t len = whole ? static_cast<size_t>(
+                                 std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value)).ptr - buf)
+                           : FixedPointText(value, decimals, buf);
   PackNumericText(std::string_view(buf, len), decimals, out);
 }
 

@@ -113,7 +113,6 @@ class NodeWriter {
       failed_ = true;
       return false;
     }
-    file_.SetLastBlock(last_ + 1);
     return true;
   }
 
@@ -168,7 +167,10 @@ uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySour
   const bool rows_hold_keys = order.type == kCharKey;
   std::vector<uint8_t> keys;
   std::vector<uint8_t> sortable;
-  const size_t expected = record_count > 0 ? static_cast<size_t>(record_count) : 0;
+  // Room for the keys a table of this size usually gives; more grows as it
+  // comes, so that a count from a damaged header reserves nothing huge.
+  constexpr size_t kReserveRows = size_t{1} << 20;
+  const size_t expected = std::min(record_count > 0 ? static_cast<size_t>(record_count) : 0, kReserveRows);
   if (!rows_hold_keys) keys.reserve(expected * static_cast<size_t>(klen));
   sortable.reserve(expected * stride);
   uint8_t key[kMaxKeyLength];
@@ -328,8 +330,9 @@ IndexTag::IndexTag(MdxFile& file, int order_number, uint32_t header_block, const
   } else {
     ok = ok && order_.type == kCharKey;
   }
-  ok = ok && entry_length_ >= klen + static_cast<int>(kEntryNumberSize) &&
-       max_keys_ >= 2 && max_keys_ * entry_length_ <= static_cast<int>(kNodeEntrySpace);
+  // Both come from the file and reach 65,535: the product is taken in 64 bits.
+  ok = ok && entry_length_ >= klen + static_cast<int>(kEntryNumberSize) && max_keys_ >= 2 &&
+       static_cast<int64_t>(max_keys_) * entry_length_ <= static_cast<int64_t>(kNodeEntrySpace);
   valid_ = ok;
   key_.assign(static_cast<size_t>(std::max(klen, 1)), 0);
 }

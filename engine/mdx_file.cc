@@ -154,11 +154,6 @@ void MdxFile::RebuildTagTree() {
   }
 }
 
-void MdxFile::SetLastBlock(uint32_t block) {
-  Put32(header_ + kLastBlockOffset, block);
-  MarkHeader();
-}
-
 uint32_t MdxFile::AllocateBlock() {
   const uint32_t block = static_cast<uint32_t>((size_ + kBlockUnit - 1) / kBlockUnit);
   size_ = BlockOffset(block) + kBlockSize;
@@ -302,7 +297,6 @@ uint8_t* MdxFile::MutableNode(uint32_t block, NodeFault* fault) {
 
 uint8_t* MdxFile::NewNode(uint32_t* block) {
   *block = AllocateBlock();
-  SetLastBlock(*block + 1);
   dirty_.push_back(*block);
   if (*block & 1) {
     auto node = std::make_unique<OddNode>();
@@ -359,6 +353,12 @@ int MdxFile::Flush() {
     chunk.dirty &= ~SlotBits(first, last);
   }
   dirty_.clear();
+  const uint64_t units = (size_ + kBlockUnit - 1) / kBlockUnit;
+  const uint32_t next_free = static_cast<uint32_t>(std::min<uint64_t>(units, UINT32_MAX));
+  if (Get32(header_ + kNextFreeBlockOffset) != next_free) {
+    Put32(header_ + kNextFreeBlockOffset, next_free);
+    MarkHeader();
+  }
   if (header_changed_) {
     const int code = file_.WriteAt(0, header_, sizeof header_);
     if (code != 0) return code;

@@ -67,7 +67,6 @@ class MdxFile {
   // name; rebuilds the tag tree. Returns the new entry's number, 0 when the
   // table is full.
   int AddEntry(std::string_view name, uint32_t header_block, char key_type);
-  void SetLastBlock(uint32_t block);
 
   // Blocks. A new block is 2 units at the end of the file.
   uint32_t AllocateBlock();
@@ -92,8 +91,11 @@ class MdxFile {
   uint8_t* NewNode(uint32_t* block);
   int NodeError() const { return node_error_; }
 
-  // Writes changed nodes and, when it changed, the file header.
+  // Writes changed nodes and, when it changed, the file header; the header's
+  // next free block is brought up to the file's end first.
   int Flush();
+  // Forces what was written to disk.
+  int Sync() const { return file_.Sync(); }
   int Close();
 
  private:

@@ -44,7 +44,10 @@ constexpr size_t kEntryCountOffset = 25;
 constexpr uint8_t kEntryCount = 48;
 constexpr size_t kEntrySizeOffset = 26;
 constexpr size_t kTagsInUseOffset = 28;      // 16-bit; the low byte is the count
-constexpr size_t kLastBlockOffset = 32;      // 32-bit, written, never read
+// 32-bit, the next free block: the file's length in block units. Other
+// dBASE IV software allocates new nodes there, so it must never name a block
+// in use. Written, never read.
+constexpr size_t kNextFreeBlockOffset = 32;
 constexpr size_t kUpdatedOffset = 44;        // year - 1900, month, day
 
 // Tag table (TagTableEntry): the anchor at 512, entry i at 512 + 32 * i.

@@ -456,7 +456,11 @@ void RecallRec() {
 
 void FlushDbf() {
   WorkArea* a = Require("FlushDbf");
-  if (a != nullptr) FlushDbf(static_cast<DbfTable&>(*a));
+  if (a == nullptr) return;
+  if (!FlushDbf(static_cast<DbfTable&>(*a))) return;
+  // The index keeps its nodes in memory: on disk it would otherwise lack
+  // every key added since it was opened.
+  if (a->index != nullptr && IdxHooks().flush != nullptr) IdxHooks().flush(*a);
 }
 
 bool Pack() {
@@ -464,29 +468,9 @@ bool Pack() {
   if (ap == nullptr) return false;
   WorkArea& a = *ap;
   if (a.record_count == 0) return true;
-  int32_t kept = 0;
-  bool seen_deleted = false;
-  const bool translate = a.translate;
-  // The records move as they are stored; no translation is needed for that.
-  a.translate = false;
-  for (int32_t n = 1; n <= a.record_count; ++n) {
-    if (!GetDbfRecord(a, n)) {
-      a.translate = translate;
-      return false;
-    }
-    if (a.record[0] == dbf::kDeletedFlag) {
-      seen_deleted = true;
-      continue;
-    }
-    ++kept;
-    if (seen_deleted && !PutDbfRecord(a, kept)) {
-      a.translate = translate;
-      return false;
-    }
-  }
-  a.translate = translate;
-  if (!TruncateDbfRecords(a, kept, "File:  " + a.file_name + " [Pack]")) return false;
-  if (!RewriteDbfHeader(a, "Pack")) return false;
+  // Records moved in place would be there twice after a failure half-way.
+  if (!CompactDbf(a, "File:  " + a.file_name + " [Pack]")) return false;
+  const int32_t kept = a.record_count;
   if (kept == 0) {
     BlankBuffers(a);
     a.eof = a.bof = true;

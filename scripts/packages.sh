@@ -1,6 +1,8 @@
 # Debian packages the build needs; sourced by the other scripts.
 SV_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev)
+# The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
+SV_PACKAGES+=(clang libclang-rt-14-dev)
 
 install_packages() {
   local missing=()

@@ -24,55 +24,6 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 void EraseAll(std::string& text, char c) { std::erase(text, c); }
 
-// Adds one unit in the last place of a run of decimal digits; true when the
-// carry runs out of the front ("99" + 1).
-bool IncrementDigits(std::string& digits) {
-  for (size_t i = digits.size(); i > 0; --i) {
-    if (digits[i - 1] != '9') {
-      ++digits[i - 1];
-      return false;
-    }
-    digits[i - 1] = '0';
-  }
-  return true;
-}
-
-// |value| with exactly `decimals` digits after a '.', rounded half away from
-// zero on its 18-digit decimal expansion, so 0.125 reads as written.
-std::string FixedDecimal(double magnitude, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", kSignificantDigits - 1, magnitude);
-  // buf is "d.ddddddddddddddddde[+-]xx".
-  std::string digits;
-  const char* p = buf;
-  for (; *p != 'e' && *p != '\0'; ++p) {
-    if (IsDigit(*p)) digits += *p;
-  }
-  int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
-  int point = exponent + 1;  // digits before the decimal point
-
-  std::string whole;
-  std::string fraction;
-  if (point <= 0) {
-    whole = "0";
-    fraction.assign(static_cast<size_t>(-point), '0');
-    fraction += digits;
-  } else if (static_cast<size_t>(point) >= digits.size()) {
-    whole = digits + std::string(static_cast<size_t>(point) - digits.size(), '0');
-  } else {
-    whole = digits.substr(0, static_cast<size_t>(point));
-    fraction = digits.substr(static_cast<size_t>(point));
-  }
-
-  size_t keep = static_cast<size_t>(decimals);
-  bool round_up = fraction.size() > keep && fraction[keep] >= '5';
-  fraction.resize(keep, '0');
-  if (round_up && IncrementDigits(fraction) && IncrementDigits(whole)) whole.insert(0, 1, '1');
-
-  size_t lead = whole.find_first_not_of('0');
-  whole = lead == std::string::npos ? "0" : whole.substr(lead);
-  return decimals > 0 ? whole + "." + fraction : whole;
-}
 
 // Reads "-?digits" at the front of `text`, saturating at the given bounds.
 // A '-' later in the text ends the number.
@@ -98,6 +49,57 @@ Int ReadLeadingInteger(const std::string& text) {
 
 }  // namespace
 
+size_t FixedPointText(double value, int decimals, char* out) {
+  if (decimals < 0) decimals = 0;
+  // The 18 significant digits, s[0] worth 10^exponent.
+  char sci[64];
+  const auto r = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific,
+                               kSignificantDigits - 1);
+  char s[kSignificantDigits];
+  int n = 0;
+  const char* p = sci;
+  for (; p < r.ptr && *p != 'e'; ++p) {
+    if (IsDigit(*p) && n < kSignificantDigits) s[n++] = *p;
+  }
+  int exponent = 0;
+  if (p < r.ptr) std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exponent);
+  auto digit_at = [&](int place) {
+    const int i = exponent - place;
+    return i >= 0 && i < n ? s[i] : '0';
+  };
+  // Places from the highest whole digit down to the last decimal, one spare
+  // digit in front for the carry. They sit two bytes in, so that the text
+  // built below (sign, point) never overtakes them.
+  const int high = std::max(exponent, 0);
+  const int low = -decimals;
+  char* digits = out + 2;
+  int count = 0;
+  digits[count++] = '0';
+  for (int place = high; place >= low; --place) digits[count++] = digit_at(place);
+  if (digit_at(low - 1) >= '5') {
+    for (int i = count - 1; i >= 0; --i) {
+      if (digits[i] != '9') {
+        ++digits[i];
+        break;
+      }
+      digits[i] = '0';
+    }
+  }
+  const int whole = count - decimals;
+  int first = 0;
+  while (first < whole - 1 && digits[first] == '0') ++first;
+  bool zero = true;
+  for (int i = first; i < count; ++i) zero = zero && digits[i] == '0';
+  size_t len = 0;
+  if (value < 0 && !zero) out[len++] = '-';
+  for (int i = first; i < whole; ++i) out[len++] = digits[i];
+  if (decimals > 0) {
+    out[len++] = '.';
+    for (int i = whole; i < count; ++i) out[len++] = digits[i];
+  }
+  return len;
+}
+
 std::string IntToTextWidth(int32_t value, int width) {
   std::string digits = std::to_string(value);
   if (width > kMaxWidth) width = kMaxWidth;
@@ -118,9 +120,8 @@ std::string FloatToTextWidth(int width, int decimals, double value) {
   } else if (std::isinf(value)) {
     text = value < 0 ? "-INF" : "INF";
   } else {
-    text = FixedDecimal(std::fabs(value), decimals);
-    // A value that rounds to zero prints without a sign.
-    if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, 1, '-');
+    char buf[FixedTextCapacity(kMaxWidth)];
+    text.assign(buf, FixedPointText(value, decimals, buf));
   }
 
   // Padding never pushes the number out of the 30 characters kept.

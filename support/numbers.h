@@ -3,6 +3,7 @@
 #ifndef SV_SUPPORT_NUMBERS_H_
 #define SV_SUPPORT_NUMBERS_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,16 @@ namespace sv {
 // Digits with '-' in front of a negative value, blank-padded on the left to
 // `width` (at most 255); never cut.
 std::string IntToTextWidth(int32_t value, int width);
+
+// The one rounding rule of every number text: a finite value with `decimals`
+// (0 or more) digits after a '.', rounded half away from zero on its 18-digit
+// decimal expansion (0.125 with two decimals is "0.13"), without padding and
+// without a sign when it rounds to zero. `out` holds FixedTextCapacity bytes;
+// answers the length. Allocates nothing.
+constexpr size_t FixedTextCapacity(int decimals) {
+  return 320 + static_cast<size_t>(decimals > 0 ? decimals : 0);
+}
+size_t FixedPointText(double value, int decimals, char* out);
 
 // Fixed-point text with `decimals` digits after the point, rounded half away
 // from zero on the value's 18-digit decimal expansion, padded on the left to

@@ -58,6 +58,46 @@ int SystemErrorCode(int e) {
   }
 }
 
+namespace {
+
+struct FaultPlan {
+  int nth = 0;
+  FileFaults::Kind kind = FileFaults::Kind::kError;
+  bool sticky = false;
+  int calls = 0;
+};
+FaultPlan g_faults;
+
+}  // namespace
+
+bool FileFaults::armed_ = false;
+
+void FileFaults::Arm(int nth, Kind kind, bool sticky) {
+  g_faults = FaultPlan{nth, kind, sticky, 0};
+  armed_ = true;
+}
+
+void FileFaults::Disarm() { armed_ = false; }
+
+int FileFaults::Calls() { return g_faults.calls; }
+
+int FileFaults::Hit(size_t n, size_t* partial) {
+  *partial = 0;
+  if (!armed_) return 0;
+  const int call = ++g_faults.calls;
+  if (g_faults.nth == 0 || call < g_faults.nth || (call > g_faults.nth && !g_faults.sticky)) return 0;
+  switch (g_faults.kind) {
+    case Kind::kError:
+      return EIO;
+    case Kind::kNoSpace:
+      return ENOSPC;
+    case Kind::kShort:
+      *partial = n / 2;
+      return ENOSPC;
+  }
+  return EIO;
+}
+
 SysFile& SysFile::operator=(SysFile&& other) noexcept {
   if (this != &other) {
     Close();
@@ -121,6 +161,11 @@ int SysFile::ReadAt(int64_t offset, void* buffer, size_t n, size_t* got) const {
 int SysFile::WriteAt(int64_t offset, const void* buffer, size_t n) const {
   if (fd_ < 0) return 6;
   const auto* p = static_cast<const char*>(buffer);
+  size_t partial = 0;
+  if (const int fault = FileFaults::Hit(n, &partial)) {
+    if (partial > 0 && ::pwrite(fd_, p, partial, static_cast<off_t>(offset)) < 0) return SystemErrorCode(errno);
+    return SystemErrorCode(fault);
+  }
   size_t done = 0;
   while (done < n) {
     ssize_t w = ::pwrite(fd_, p + done, n - done, static_cast<off_t>(offset + done));
@@ -145,12 +190,16 @@ int SysFile::Size(int64_t* size) const {
 
 int SysFile::Truncate(int64_t size) const {
   if (fd_ < 0) return 6;
+  size_t partial = 0;
+  if (const int fault = FileFaults::Hit(0, &partial)) return SystemErrorCode(fault);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return SystemErrorCode(errno);
   return 0;
 }
 
 int SysFile::Sync() const {
   if (fd_ < 0) return 6;
+  size_t partial = 0;
+  if (const int fault = FileFaults::Hit(0, &partial)) return SystemErrorCode(fault);
   if (::fsync(fd_) != 0) return SystemErrorCode(errno);
   return 0;
 }

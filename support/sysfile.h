@@ -50,6 +50,30 @@ class SysFile {
   int fd_ = -1;
 };
 
+// Fault injection for the tests: the calls that change files (WriteAt, Sync,
+// Truncate) are counted from Arm(), and the chosen one fails as a full disk
+// or a failing device would. Not for the program: nothing arms it there.
+class FileFaults {
+ public:
+  enum class Kind {
+    kError,    // the call fails with EIO (31) and changes nothing
+    kNoSpace,  // the call fails with ENOSPC (101) and changes nothing
+    kShort,    // a write puts down half its bytes, then fails with ENOSPC
+  };
+  // Fails call number `nth` (from 1) of those that change files, and, when
+  // `sticky`, every one after it. nth 0 only counts.
+  static void Arm(int nth, Kind kind, bool sticky = false);
+  static void Disarm();
+  // Calls that changed or tried to change files since Arm().
+  static int Calls();
+  // Whether the call about to be made fails, and with which errno; a short
+  // write gets a byte count to put down first (*partial, else 0).
+  static int Hit(size_t n, size_t* partial);
+
+ private:
+  static bool armed_;
+};
+
 // Full path of a name against the current folder, with "." and ".."
 // components folded (no symlink resolution).
 std::string FullPathOf(const std::string& name);

@@ -452,16 +452,34 @@ TEST_F(DbfTableTest, DamagedFilesAreRefusedWithTheirCodeAndText) {
   }
 }
 
-TEST_F(DbfTableTest, ARecordCountBeyondTheFileGivesAShortReadNotGarbage) {
+// A header that claims more records than the file holds would size reads and
+// appends by its claim: without the repair it is refused.
+TEST_F(DbfTableTest, ARecordCountBeyondTheFileIsRefusedWithoutTheRepair) {
   std::string name = MakeThreads(2);
   std::vector<uint8_t> b = ReadBytes(name);
-  dbf::Put32(&b[4], 5);
+  dbf::Put32(&b[4], 3);
   WriteBytes(name, b);
   DbfTable t;
+  {
+    ErrorCapture errors;
+    EXPECT_FALSE(OpenDbf(t, name, false));
+    EXPECT_EQ(errors.last().code, 210);
+    EXPECT_EQ(errors.last().detail,
+              name + " is not a dBASE database. (Record count is out of range) [USE/OpenDBF]");
+  }
+  Switches().fix_rec_count = true;
   ASSERT_TRUE(OpenDbf(t, name, false));
+  EXPECT_EQ(t.record_count, 2);
+}
+
+TEST_F(DbfTableTest, AFileCutUnderAnOpenTableGivesAShortReadNotGarbage) {
+  std::string name = MakeThreads(2);
+  DbfTable t;
+  ASSERT_TRUE(OpenDbf(t, name, false));
+  ASSERT_EQ(t.file.Truncate(t.header_length + t.record_length + 5), 0);
   ErrorCapture errors;
-  EXPECT_TRUE(GetDbfRecord(t, 2));
-  EXPECT_FALSE(GetDbfRecord(t, 4));
+  EXPECT_TRUE(GetDbfRecord(t, 1));
+  EXPECT_FALSE(GetDbfRecord(t, 2));
   EXPECT_EQ(errors.last().code, 213);
   EXPECT_EQ(errors.last().detail, "File:  " + name + "  [GetDbfRecord]");
 }

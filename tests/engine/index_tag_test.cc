@@ -190,6 +190,7 @@ TEST_F(MdxFileTest, RefusesFilesThatCannotBeIndexes) {
 std::vector<uint8_t> NodeFile(int nodes, uint8_t salt) {
   std::vector<uint8_t> b(2048 + 1024 * static_cast<size_t>(nodes), 0);
   mdx::Put16(&b[22], 1024);
+  mdx::Put32(&b[32], static_cast<uint32_t>(b.size() / 512));  // the next free block
   for (size_t i = 2048; i < b.size(); ++i) b[i] = static_cast<uint8_t>((i >> 10) * 37 + i * 11 + salt);
   return b;
 }
@@ -227,9 +228,10 @@ TEST_F(MdxFileTest, NodeStoreHoldsTheFileAndWritesBackItsChanges) {
   made[8] = 0x5A;
   image.resize(image.size() + 1024, 0);
   image[2048 + 150 * 1024 + 8] = 0x5A;
-  mdx::Put32(&image[32], fresh + 1);
   // Allocated but not yet written: zeros.
   const uint32_t unwritten = f.AllocateBlock();
+  // The header names the block after everything allocated as the next free.
+  mdx::Put32(&image[32], unwritten + 2);
   for (int node = 0; node <= 150; ++node) {
     const uint8_t* p = f.Node(NodeBlock(node), &fault);
     ASSERT_NE(p, nullptr) << node;

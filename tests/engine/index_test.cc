@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -204,8 +205,8 @@ TEST_F(IndexTest, WrittenFileFollowsTheLayout) {
   EXPECT_EQ(h6[245], 1);
   EXPECT_EQ(h6[246], 1);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(h6 + 762)), "t_red > 10");
-  // The last tag's header is the last block in use.
-  EXPECT_EQ(mdx::Get32(&b[32]), mdx::Get32(&b[512 + 192]));
+  // The next free block is the end of the file.
+  EXPECT_EQ(mdx::Get32(&b[32]) * 512, b.size());
 }
 
 TEST_F(IndexTest, EqualKeysKeepRecordOrderAndAnAppendedOneGoesFirst) {
@@ -394,6 +395,105 @@ TEST_F(IndexTest, ChangesSurviveClosingAndReopening) {
   EXPECT_EQ(Walk(), before);
   std::vector<std::string> problems;
   EXPECT_TRUE(CheckIndexStructure(*CurrentArea(), &problems)) << problems.front();
+  EXPECT_TRUE(errors.empty()) << errors.last().detail;
+}
+
+// After each write a flush ends, the index on disk is complete on its own (as
+// a kill would leave it) and names the file's end as its next free block:
+// other software allocates new nodes there.
+TEST_F(IndexTest, AFlushLeavesACompleteIndexWhoseNextFreeBlockIsTheFileEnd) {
+  ErrorCapture errors;
+  OpenThreads(kSample);
+  ASSERT_TRUE(Build(kSampleTags));
+  int serial = 0;
+  auto append = [&serial](int n) {
+    for (int i = 0; i < n; ++i, ++serial) {
+      ClearRecord();
+      SetFields({"C" + std::to_string(serial % 37), std::to_string(serial), serial % 256,
+                 2451000.0 + serial % 90, "n"});
+      Append();
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"tag creation", [] {}},
+      {"appends within a node", [&] { append(3); }},
+      {"appends that split nodes", [&] { append(400); }},
+      {"replace", [] {
+         Go(5);
+         fv::SetText(*CurrentArea(), 1, "ZEBRA");
+         Replace();
+       }},
+      {"reindex", [] { ASSERT_TRUE(Reindex()); }},
+      {"pack", [] {
+         Go(2);
+         DeleteRec();
+         ASSERT_TRUE(Pack());
+       }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    FlushDbf();
+    const std::vector<uint8_t> mdx_bytes = ReadBytes(IndexPath());
+    EXPECT_EQ(mdx::Get32(&mdx_bytes[32]) * 512, mdx_bytes.size()) << c.what;
+
+    TempDir copy;
+    WriteBytes(copy.File("threads.svx"), ReadBytes(table_));
+    WriteBytes(copy.File("threads.MDX"), mdx_bytes);
+    Select(2);
+    ASSERT_TRUE(Use(copy.File("threads.svx") + " EXCLUSIVE ALIAS COPY")) << c.what;
+    ASSERT_TRUE(SetIndexTo("")) << c.what;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(CheckIndexStructure(*CurrentArea(), &problems)) << c.what << ": " << problems.front();
+    ASSERT_TRUE(Use(""));
+    Select(1);
+  }
+  EXPECT_TRUE(errors.empty()) << errors.last().detail;
+}
+
+// Other software stores a number's true digit count in its key where this
+// engine stores at least 10; the check reads both as the same number.
+TEST_F(IndexTest, TheCheckComparesNumericKeysByTheNumberTheyEncode) {
+  ErrorCapture errors;
+  std::vector<Thread> rows;
+  for (int i = 0; i < 300; ++i) rows.push_back({"C", std::to_string(i), (i * 37) % 256 * (i % 3 == 0 ? -1 : 1)});
+  OpenThreads(rows);
+  ASSERT_TRUE(MakeIndex({{"RED", "t_red", "", false, false}}, ""));
+  std::vector<uint8_t> bytes = ReadBytes(IndexPath());
+  const uint32_t header_block = mdx::Get32(&bytes[544]);
+  const int elen = mdx::Get16(&bytes[header_block * 512 + 18]);
+  uint8_t* first_leaf_key = nullptr;
+  for (size_t at = 2048; at + 1024 <= bytes.size(); at += 1024) {
+    if (at == header_block * 512) continue;
+    uint8_t* node = &bytes[at];
+    for (int i = 0; i < mdx::Get16(node); ++i) {
+      uint8_t* key = node + 8 + i * elen + 4;
+      int digits = 0;
+      for (int d = 0; d < 20; ++d) {
+        if ((key[2 + d / 2] >> (d % 2 == 0 ? 4 : 0) & 0xF) != 0) digits = d + 1;
+      }
+      key[1] = static_cast<uint8_t>((key[1] & 0x83) | digits << 2);
+      if (first_leaf_key == nullptr && mdx::Get32(node + 8 + mdx::Get16(node) * elen) == 0) first_leaf_key = key;
+    }
+  }
+  WriteBytes(IndexPath(), bytes);
+  ASSERT_TRUE(SetIndexTo(""));
+  std::vector<std::string> problems;
+  EXPECT_TRUE(CheckIndexStructure(*CurrentArea(), &problems)) << problems.front();
+  CloseIndex(*CurrentArea());
+
+  // A key that encodes another number is still found.
+  ASSERT_NE(first_leaf_key, nullptr);
+  first_leaf_key[2] ^= 0x10;
+  WriteBytes(IndexPath(), bytes);
+  ASSERT_TRUE(SetIndexTo(""));
+  problems.clear();
+  EXPECT_FALSE(CheckIndexStructure(*CurrentArea(), &problems));
+  EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const std::string& p) {
+    return p.find("is filed under another key") != std::string::npos;
+  }));
   EXPECT_TRUE(errors.empty()) << errors.last().detail;
 }
 

@@ -119,11 +119,9 @@ TEST_F(MasterScanTest, ReportsTablesWithoutTheMasterFields) {
 TEST_F(MasterScanTest, AShortFileIsAnEngineError) {
   Open({{"OSTRA", "POLY", "A", "1", 1, 2, 3}, {"OSTRA", "POLY", "B", "2", 1, 2, 3}});
   ASSERT_TRUE(CloseDbf(table_));
-  // Cut the second record short; the header still counts two.
-  std::vector<uint8_t> bytes = svtest::ReadBytes(dir_.File("mnthread.svx"));
-  bytes.resize(bytes.size() - 30);
-  svtest::WriteBytes(dir_.File("mnthread.svx"), bytes);
   ASSERT_TRUE(OpenDbf(table_, dir_.File("mnthread.svx"), true));
+  // Cut the second record short under the open table, which still counts two.
+  ASSERT_EQ(table_.file.Truncate(static_cast<int64_t>(svtest::ReadBytes(dir_.File("mnthread.svx")).size()) - 30), 0);
 
   svtest::ErrorCapture errors;
   std::vector<MatchLine> lines;
