@@ -17,6 +17,8 @@ void ShowHaltBox(const std::string& caption, const std::string& text);
 void ShowWarningBox(const std::string& text);
 // An exception caught at a Qt callback: its text in a box with a stop icon.
 void ShowErrorBox(const std::string& text);
+// A question with OK and Cancel (the grid's delete confirmation); true for OK.
+bool ConfirmBox(const std::string& text);
 
 }  // namespace sv
 

@@ -88,7 +88,6 @@ class TTzGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   friend class TTzGridModel;
