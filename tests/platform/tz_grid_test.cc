@@ -310,3 +310,27 @@ TEST_F(GridTest, CellsAndTitlesReachTheAccessibilityBus) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(GridTest, CellsShowTheRecordWindowsTexts) {
+  table_->Go(1);
+  table_->SetLongField("m_onhand", -12);
+  table_->Replace();
+  Settle();
+  for (int row : {0, 4, 8}) {
+    table_->Go(grid_->RecordAt(row));
+    Settle();
+    for (int col = 0; col < 3; ++col) {
+      const std::string field = grid_->Columns()[static_cast<size_t>(col)].field;
+      EXPECT_EQ(grid_->GridModel()->Cell(row, col),
+                table_->DataSet().FieldByName(field).DisplayText())
+          << row << " " << field;
+    }
+  }
+  EXPECT_EQ(grid_->CellText(0, 1), "-12");
+}
+
+}  // namespace
+}  // namespace sv
