@@ -80,6 +80,8 @@ void TTzGridModel::RefreshIfDirty() {
   TTzDataSource* source = DataSource();
   // Inside a DisableControls bracket the matching EnableControls reports again.
   if (source != nullptr && source->DataSet().ControlsDisabled()) return;
+  // The halt box's event loop reads nothing more from the tables.
+  if (Stopping()) return;
   Guarded([this] { Refresh(); });
 }
 
