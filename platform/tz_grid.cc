@@ -529,6 +529,13 @@ void TTzGrid::keyPressEvent(QKeyEvent* event) {
     DeleteCurrentRecord();
     return;
   }
+  if (event->key() == Qt::Key_Escape && state() != EditingState && DataSource() != nullptr &&
+      DataSource()->DataSet().State() == DataSetState::kEdit) {
+    // Escape outside a cell editor gives up the row's edits.
+    Guarded([this] { DataSource()->DataSet().Cancel(); });
+    model_->MarkDirty();
+    return;
+  }
   QTableView::keyPressEvent(event);
 }
 

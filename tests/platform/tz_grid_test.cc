@@ -166,6 +166,19 @@ TEST_F(GridTest, ACellEditReachesTheFileWhenTheRowChanges) {
   EXPECT_EQ(grid_->CellText(1, 0), "RENAMED");
 }
 
+TEST_F(GridTest, EscapeGivesUpTheRowsEdits) {
+  ClickRow(2);
+  ASSERT_TRUE(grid_->model()->setData(grid_->model()->index(2, 0), "TYPED", Qt::EditRole));
+  EXPECT_EQ(grid_->CellText(2, 0), "TYPED");
+  QTest::keyClick(grid_.get(), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(table_->DataSet().State(), DataSetState::kBrowse);
+  EXPECT_EQ(grid_->CellText(2, 0), "C3");
+  ClickRow(5);
+  table_->Go(3);
+  EXPECT_EQ(CurrentCompany(), "C3") << "nothing was written";
+}
+
 TEST_F(GridTest, ALogicalCellTogglesThroughItsCheckBox) {
   QModelIndex cell = grid_->model()->index(1, 2);
   EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
