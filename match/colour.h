@@ -44,6 +44,10 @@ int MatchValue(double difference);
 // takes a shorter road to it.
 int MatchValueByText(double difference);
 
+// The match value of a candidate thread against a source already converted:
+// what the window's request and svmatch both list.
+int MatchValueAgainst(const Lab& source, const ThreadColour& candidate);
+
 // From the field texts of t_red, t_green, t_blue of a master record: the reals
 // by TextToFloat, the packed colour by TextToSmallInt.
 ThreadColour ColourOfFieldTexts(std::string_view red, std::string_view green,

@@ -84,7 +84,7 @@ bool ScanMasterTable(DbfTable& t, const MasterFields& f, const Lab& source, int 
     const std::string_view green = RecordFieldText(t, f.green);
     const std::string_view blue = RecordFieldText(t, f.blue);
     const ThreadColour colour = ColourOfFieldTexts(red, green, blue);
-    const int match = MatchValue(Difference(source, ToLab(colour)));
+    const int match = MatchValueAgainst(source, colour);
     const std::string_view company = RecordFieldText(t, f.company);
     if (!IsAccepted(match, tolerance, company)) continue;
     MatchLine line;

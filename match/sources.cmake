@@ -1,9 +1,13 @@
 # Sources of match/, listed by hand so that a file lands in the library it belongs to.
 set(SV_MATCH_SOURCES
   ${CMAKE_SOURCE_DIR}/match/colour.cc
+  ${CMAKE_SOURCE_DIR}/match/colour_match.cc
+  ${CMAKE_SOURCE_DIR}/match/data_folder.cc
+  ${CMAKE_SOURCE_DIR}/match/main_form_steps.cc
   ${CMAKE_SOURCE_DIR}/match/master_scan.cc
   ${CMAKE_SOURCE_DIR}/match/palette_list.cc
   ${CMAKE_SOURCE_DIR}/match/program_tables.cc
+  ${CMAKE_SOURCE_DIR}/match/result_browsing.cc
   ${CMAKE_SOURCE_DIR}/match/source_key.cc
   ${CMAKE_SOURCE_DIR}/match/thread_chart.cc
 )
