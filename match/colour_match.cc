@@ -1,6 +1,9 @@
 #include "match/colour_match.h"
 
+#include "engine/error.h"
+#include "engine/work_area.h"
 #include "match/colour.h"
+#include "match/master_scan.h"
 #include "match/source_key.h"
 #include "match/table_locks.h"
 #include "support/numbers.h"
@@ -176,39 +179,40 @@ void ColourMatch::Scan(const double rgb[3], int64_t source_packed, int tolerance
   stash.DisableControls();
   stash.SetOrderTo(kStashAll);
   master.SetOrderTo(kMasterRed);
-  for (master.GoTop(); !master.dEOF(); master.Skip(1)) {
-    const std::string red = master.GetField("t_red");
-    const std::string green = master.GetField("t_green");
-    const std::string blue = master.GetField("t_blue");
-    const ThreadColour colour = ColourOfFieldTexts(red, green, blue);
-    const int match = MatchValueAgainst(source, colour);
-    const std::string company = master.GetField("t_company");
-    if (!IsAccepted(match, tolerance, company)) continue;
-
-    const std::string type = master.GetField("t_type");
-    const std::string color = master.GetField("t_color");
-    matches.ClearRecord();
-    matches.SetCField("t_company", t_company);
-    matches.SetCField("t_color", t_color);
-    matches.SetLongField("s_tcolor", ChipColour(source_packed));
-    matches.SetLongField("r_tcolor", ChipColour(colour.packed));
-    matches.SetCField("r_company", company);
-    matches.SetCField("r_color", color);
-    matches.SetCField("r_type", type);
-    matches.SetCField("r_name", master.GetField("t_name"));
-    matches.SetLongField("r_red", TextToSmallInt(red));
-    matches.SetLongField("r_green", TextToSmallInt(green));
-    matches.SetLongField("r_blue", TextToSmallInt(blue));
-    matches.SetLongField("r_match", match);
-    matches.SetCField("stops", "");
-    if (stash.Find(company + type + color)) {
-      matches.SetCField("r_location", stash.GetField("m_location"));
-      matches.SetLField("r_inbox", true);
-      matches.SetCField("r_name", stash.GetField("m_name"));
-    } else {
-      matches.SetLField("r_inbox", false);
+  // The candidates are read from the record as the component left it, and
+  // scored by the same rule as svmatch.
+  const DbfTable& record = *Area(master.WorkAreaNumber());
+  MasterFields fields;
+  std::string missing;
+  if (!FindMasterFields(record, &fields, &missing)) {
+    ReportError(220, "Field '" + missing + "' not in '" + record.file_name + "' [GetField]");
+  } else {
+    MatchLine line;
+    for (master.GoTop(); !master.dEOF(); master.Skip(1)) {
+      if (!ScoreMasterRecord(record, fields, source, tolerance, &line)) continue;
+      matches.ClearRecord();
+      matches.SetCField("t_company", t_company);
+      matches.SetCField("t_color", t_color);
+      matches.SetLongField("s_tcolor", ChipColour(source_packed));
+      matches.SetLongField("r_tcolor", ChipColour(line.packed));
+      matches.SetCField("r_company", line.company);
+      matches.SetCField("r_color", line.color);
+      matches.SetCField("r_type", line.type);
+      matches.SetCField("r_name", line.name);
+      matches.SetLongField("r_red", line.red);
+      matches.SetLongField("r_green", line.green);
+      matches.SetLongField("r_blue", line.blue);
+      matches.SetLongField("r_match", line.match);
+      matches.SetCField("stops", "");
+      if (stash.Find(line.company + line.type + line.color)) {
+        matches.SetCField("r_location", stash.GetField("m_location"));
+        matches.SetLField("r_inbox", true);
+        matches.SetCField("r_name", stash.GetField("m_name"));
+      } else {
+        matches.SetLField("r_inbox", false);
+      }
+      AppendLocked(matches);
     }
-    AppendLocked(matches);
   }
   stash.EnableControls();
   matches.EnableControls();
