@@ -14,4 +14,12 @@ set(SV_MATCH_SOURCES
 
 # Window classes of match/ (Qt): built into the window library.
 set(SV_MATCH_WINDOW_SOURCES
+  ${CMAKE_SOURCE_DIR}/match/artwork.cc
+  ${CMAKE_SOURCE_DIR}/match/chip_panel.cc
+  ${CMAKE_SOURCE_DIR}/match/fm_compare.cc
+  ${CMAKE_SOURCE_DIR}/match/form_parts.cc
+  ${CMAKE_SOURCE_DIR}/match/fm_main.cc
+  ${CMAKE_SOURCE_DIR}/match/fm_scomp.cc
+  ${CMAKE_SOURCE_DIR}/match/program_start.cc
+  ${CMAKE_SOURCE_DIR}/match/splash_window.cc
 )
