@@ -58,6 +58,12 @@ ThreadColour ColourOfPacked(int32_t packed);
 
 int32_t PackColour(int red, int green, int blue);
 
+// Clears the upper halves of the processor's vector registers. Code that
+// leaves them in use (Qt's drawing does) makes every later SSE instruction
+// pay on many x86 processors: the conversion of a request's candidates then
+// runs many times slower. Scans call this first; elsewhere it does nothing.
+void SettleVectorUnit();
+
 // The edition's own line.
 inline constexpr std::string_view kTargetCompany = "OSTRA";
 

@@ -188,6 +188,7 @@ void ColourMatch::Scan(const double rgb[3], int64_t source_packed, int tolerance
     ReportError(220, "Field '" + missing + "' not in '" + record.file_name + "' [GetField]");
   } else {
     MatchLine line;
+    SettleVectorUnit();
     for (master.GoTop(); !master.dEOF(); master.Skip(1)) {
       if (!ScoreMasterRecord(record, fields, source, tolerance, &line)) continue;
       matches.ClearRecord();

@@ -41,16 +41,16 @@ Tfm_compare::Tfm_compare(TTzDbf& results, QWidget* parent) : QDialog(parent), st
 
   GroupBox1 = new QGroupBox("Color Visual Accuracy Disclaimer", this);
   GroupBox1->setObjectName("GroupBox1");
-  GroupBox1->setGeometry(8, 348, 417, 60);
+  GroupBox1->setGeometry(8, 346, 417, 66);
   auto* disclaimer = new QLabel(
       "These 'color chip' samples are meant only to give a basic idea of color comparison - "
       "they may not be 100% accurate visually due to monitor differences and settings",
       GroupBox1);
   disclaimer->setObjectName("Label3");
   disclaimer->setWordWrap(true);
-  disclaimer->setGeometry(8, 18, 401, 38);
+  disclaimer->setGeometry(8, 18, 401, 46);
 
-  BitBtn1 = MakeButton(this, "BitBtn1", "OK", {171, 416, 91, 28});
+  BitBtn1 = MakeButton(this, "BitBtn1", "OK", {171, 418, 91, 28});
   BitBtn1->setDefault(true);
 
   connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });

@@ -97,6 +97,7 @@ bool ScoreMasterRecord(const DbfTable& t, const MasterFields& f, const Lab& sour
 bool ScanMasterTable(DbfTable& t, const MasterFields& f, const Lab& source, int tolerance,
                      std::vector<MatchLine>* lines, int32_t* scanned) {
   int32_t count = 0;
+  SettleVectorUnit();
   for (int32_t n = 1; n <= t.record_count; ++n) {
     if (!GetDbfRecord(t, n)) return false;
     if (!IsLive(t)) continue;
