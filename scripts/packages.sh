@@ -1,6 +1,9 @@
 # Debian packages the build needs; sourced by the other scripts.
 SV_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev)
+  qt6-base-dev libgl-dev
+  # Window tests measure and draw text with a real face on the offscreen
+  # platform; Xvfb shows the windows for a look without a display.
+  fonts-dejavu-core xvfb xauth)
 
 install_packages() {
   local missing=()
