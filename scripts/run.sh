@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 . scripts/packages.sh
 install_packages
 
-build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
+# Only what it runs is built, and the tree's other settings are left as they are.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target spoolvault svmatch shipped_tables
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/spoolvault "$@"
 fi

@@ -10,7 +10,9 @@ out=${1:-docs}
 SV_PACKAGES+=(xvfb xauth)
 install_packages
 
-build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSV_BUILD_TESTS=OFF -DSV_BUILD_BENCH=OFF
+# Only what it runs is built, and the tree's other settings are left as they are.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)" --target spoolvault shipped_tables
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$out"
