@@ -1,7 +1,7 @@
 // One colour-match request of the main window on a copy of the shipped data,
 // the table work behind a "Perform Color Match" click (palette Madeira 1000)
 // and a "Color Blender" colour, tolerance 30. The window's part (grid refresh
-// and chips) is measured by spoolvault_bench.
+// and chips) is measured by spoolvault_gui_bench.
 //
 // Target: 15 ms or less per request, the window included.
 #include <benchmark/benchmark.h>

@@ -94,12 +94,14 @@ bool EnterDataFolder(const std::string& folder, const std::string& program_folde
 
 ProgramWindows::ProgramWindows() {
   fm_main = std::make_unique<Tfm_main>();
-  // ---- The stash windows are created and wired here, in this order:
-  //   fm_ownspool (stash editor), then fm_addfrom (add from thread database),
-  //   both on fm_main->Tables(); then
+  // ---- The stash windows are created and wired here, on fm_main->Tables():
+  //   fm_addfrom  = std::make_unique<Tfm_addfrom>(fm_main->Tables());
+  //   fm_ownspool = std::make_unique<Tfm_ownspool>(fm_main->Tables(), fm_addfrom.get());
   //   fm_main->OnThreadInventory = [this] { fm_ownspool->exec(); };
-  //   and the stash editor's chip button calls fm_scomp->ShowThreadChip or
-  //   positions manthread and calls fm_scomp->exec().
+  // and, once fm_scomp exists (below), the stash editor's chip:
+  //   fm_ownspool->ShowChip = [this](const ChipThread&) { fm_scomp->exec(); };
+  // (manthread stands on the thread; ShowThreadChip takes a colour instead).
+  // ~ProgramWindows must reset them before fm_main, whose tables they show.
   // ----
   fm_compare = std::make_unique<Tfm_compare>(fm_main->Tables().results);
   fm_scomp = std::make_unique<Tfm_scomp>(fm_main->Tables().manthread);
@@ -107,6 +109,7 @@ ProgramWindows::ProgramWindows() {
 }
 
 ProgramWindows::~ProgramWindows() {
+  // Every other window goes before the main window and its tables.
   fm_scomp.reset();
   fm_compare.reset();
   fm_main.reset();

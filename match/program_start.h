@@ -44,7 +44,7 @@ class ProgramWindows {
   ProgramWindows& operator=(const ProgramWindows&) = delete;
 
   std::unique_ptr<Tfm_main> fm_main;
-  // The stash editor and the add-from window are created here, after the
+  // The stash editor and the add-from window join here, created after the
   // main window and before fm_compare (see ProgramWindows::ProgramWindows).
   std::unique_ptr<Tfm_compare> fm_compare;
   std::unique_ptr<Tfm_scomp> fm_scomp;
