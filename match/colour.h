@@ -44,6 +44,10 @@ int MatchValue(double difference);
 // takes a shorter road to it.
 int MatchValueByText(double difference);
 
+// The match value of a candidate thread against a source already converted:
+// what the window's request and svmatch both list.
+int MatchValueAgainst(const Lab& source, const ThreadColour& candidate);
+
 // From the field texts of t_red, t_green, t_blue of a master record: the reals
 // by TextToFloat, the packed colour by TextToSmallInt.
 ThreadColour ColourOfFieldTexts(std::string_view red, std::string_view green,
@@ -53,6 +57,12 @@ ThreadColour ColourOfFieldTexts(std::string_view red, std::string_view green,
 ThreadColour ColourOfPacked(int32_t packed);
 
 int32_t PackColour(int red, int green, int blue);
+
+// Clears the upper halves of the processor's vector registers. Code that
+// leaves them in use (Qt's drawing does) makes every later SSE instruction
+// pay on many x86 processors: the conversion of a request's candidates then
+// runs many times slower. Scans call this first; elsewhere it does nothing.
+void SettleVectorUnit();
 
 // The edition's own line.
 inline constexpr std::string_view kTargetCompany = "OSTRA";

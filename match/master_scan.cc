@@ -73,30 +73,37 @@ bool FindSourceThread(DbfTable& t, const MasterFields& f, std::string_view key, 
   return true;
 }
 
+bool ScoreMasterRecord(const DbfTable& t, const MasterFields& f, const Lab& source, int tolerance,
+                       MatchLine* line) {
+  const std::string_view red = RecordFieldText(t, f.red);
+  const std::string_view green = RecordFieldText(t, f.green);
+  const std::string_view blue = RecordFieldText(t, f.blue);
+  const ThreadColour colour = ColourOfFieldTexts(red, green, blue);
+  const int match = MatchValueAgainst(source, colour);
+  const std::string_view company = RecordFieldText(t, f.company);
+  if (!IsAccepted(match, tolerance, company)) return false;
+  line->match = match;
+  line->company = company;
+  line->type = RecordFieldText(t, f.type);
+  line->name = RecordFieldText(t, f.name);
+  line->color = RecordFieldText(t, f.color);
+  line->red = TextToSmallInt(red);
+  line->green = TextToSmallInt(green);
+  line->blue = TextToSmallInt(blue);
+  line->packed = colour.packed;
+  return true;
+}
+
 bool ScanMasterTable(DbfTable& t, const MasterFields& f, const Lab& source, int tolerance,
                      std::vector<MatchLine>* lines, int32_t* scanned) {
   int32_t count = 0;
+  SettleVectorUnit();
   for (int32_t n = 1; n <= t.record_count; ++n) {
     if (!GetDbfRecord(t, n)) return false;
     if (!IsLive(t)) continue;
     ++count;
-    const std::string_view red = RecordFieldText(t, f.red);
-    const std::string_view green = RecordFieldText(t, f.green);
-    const std::string_view blue = RecordFieldText(t, f.blue);
-    const ThreadColour colour = ColourOfFieldTexts(red, green, blue);
-    const int match = MatchValue(Difference(source, ToLab(colour)));
-    const std::string_view company = RecordFieldText(t, f.company);
-    if (!IsAccepted(match, tolerance, company)) continue;
     MatchLine line;
-    line.match = match;
-    line.company = company;
-    line.type = RecordFieldText(t, f.type);
-    line.name = RecordFieldText(t, f.name);
-    line.color = RecordFieldText(t, f.color);
-    line.red = TextToSmallInt(red);
-    line.green = TextToSmallInt(green);
-    line.blue = TextToSmallInt(blue);
-    line.packed = colour.packed;
+    if (!ScoreMasterRecord(t, f, source, tolerance, &line)) continue;
     lines->push_back(std::move(line));
   }
   if (scanned != nullptr) *scanned = count;

@@ -57,6 +57,12 @@ struct MatchLine {
   int64_t packed = 0;
 };
 
+// The current record of the master table as a candidate: its line when it is
+// accepted for the source at the tolerance, else nothing. The window's request
+// and svmatch both decide through this.
+bool ScoreMasterRecord(const DbfTable& t, const MasterFields& f, const Lab& source, int tolerance,
+                       MatchLine* line);
+
 // Converts every live record, appends the accepted ones to *lines and sorts
 // them by match value, then byte-wise by the 8-character colour number.
 // *scanned, when given, counts the records converted.

@@ -1,0 +1,41 @@
+// The program brackets every change with the engine's lock, asked for again
+// until granted. The tables are open for exclusive use, so the first request
+// is expected to be granted.
+#ifndef SV_MATCH_TABLE_LOCKS_H_
+#define SV_MATCH_TABLE_LOCKS_H_
+
+#include "engine/table_component.h"
+
+namespace sv {
+
+inline void ZapLocked(TTzODbf& t) {
+  while (!t.FLock()) {
+  }
+  t.Zap();
+  t.UnLock();
+}
+
+inline void AppendLocked(TTzODbf& t) {
+  while (!t.ALock()) {
+  }
+  t.Append();
+  t.UnLock();
+}
+
+inline void ReplaceLocked(TTzODbf& t) {
+  while (!t.RLock()) {
+  }
+  t.Replace();
+  t.UnLock();
+}
+
+inline void DeleteLocked(TTzODbf& t) {
+  while (!t.RLock()) {
+  }
+  t.DeleteRec();
+  t.UnLock();
+}
+
+}  // namespace sv
+
+#endif  // SV_MATCH_TABLE_LOCKS_H_
