@@ -74,28 +74,11 @@ class StashTablesTest : public ::testing::Test {
     }
   }
 
-  void AddList(const std::vector<ListRow>& rows) {
-    sv::TTzDbf& t = tables_->inthread;
-    for (const ListRow& r : rows) {
-      t.ClearRecord();
-      t.SetCField("t_company", r.company);
-      t.SetCField("t_type", r.type);
-      t.SetCField("t_name", r.name);
-      t.SetCField("t_color", r.color);
-      t.SetLongField("t_red", r.red);
-      t.SetLongField("t_green", r.green);
-      t.SetLongField("t_blue", r.blue);
-      t.SetLField("add_qty", r.marked);
-      while (!t.ALock()) {
-      }
-      t.Append();
-      t.UnLock();
-    }
-  }
-
+  void AddList(const std::vector<ListRow>& rows) { AddThreads(tables_->inthread, rows, true); }
   // Master threads share the list's layout up to the colour values.
-  void AddMaster(const std::vector<ListRow>& rows) {
-    sv::TTzDbf& t = tables_->manthread;
+  void AddMaster(const std::vector<ListRow>& rows) { AddThreads(tables_->manthread, rows, false); }
+
+  static void AddThreads(sv::TTzDbf& t, const std::vector<ListRow>& rows, bool with_mark) {
     for (const ListRow& r : rows) {
       t.ClearRecord();
       t.SetCField("t_company", r.company);
@@ -105,6 +88,7 @@ class StashTablesTest : public ::testing::Test {
       t.SetLongField("t_red", r.red);
       t.SetLongField("t_green", r.green);
       t.SetLongField("t_blue", r.blue);
+      if (with_mark) t.SetLField("add_qty", r.marked);
       while (!t.ALock()) {
       }
       t.Append();
