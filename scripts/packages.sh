@@ -1,6 +1,7 @@
 # Debian packages the build needs; sourced by the other scripts.
 SV_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev)
+  qt6-base-dev libgl-dev
+  cups printer-driver-cups-pdf poppler-utils)
 
 install_packages() {
   local missing=()

@@ -125,8 +125,12 @@ bool RunDetail(ReportDocument& doc, const DetailEvents& events, const DetailSect
   if (events.body_header) events.body_header(doc);
   bool first_of_page = true;  // the first row of the body
   bool at_page_top = false;   // nothing printed on this page yet
+  bool finished = true;
   for (;;) {
-    if (cancelled && cancelled()) return false;
+    if (cancelled && cancelled()) {
+      finished = false;
+      break;
+    }
     // A row is at least one line high.
     if (!at_page_top && doc.LineTop() + doc.LineHeight() > limit) {
       doc.StartPage(page.margin_top);
@@ -146,10 +150,10 @@ bool RunDetail(ReportDocument& doc, const DetailEvents& events, const DetailSect
     if (events.row_after) events.row_after(doc, valid);
     if (!valid) break;
   }
-  // The footer begins 1.0 below the last row; this program's footer draws
-  // nothing, so no page is started for it.
+  // The footer also runs after a cancel: it puts the table back. It draws
+  // nothing in this program, so no page is started for it.
   if (events.body_footer) events.body_footer(doc);
-  return true;
+  return finished;
 }
 
 }  // namespace sv

@@ -148,7 +148,7 @@ struct DetailSections {
 
 // Runs the body: the header at the top of the first page, the rows, page
 // breaks where a row does not fit, and the footer. Returns false when
-// `cancelled` answered true between rows.
+// `cancelled` answered true between rows; the footer runs then too.
 bool RunDetail(ReportDocument& doc, const DetailEvents& events, const DetailSections& sections,
                const std::function<bool()>& cancelled = {});
 

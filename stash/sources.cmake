@@ -9,4 +9,5 @@ set(SV_STASH_SOURCES
 
 # Window classes of stash/ (Qt): built into the window library.
 set(SV_STASH_WINDOW_SOURCES
+  ${CMAKE_SOURCE_DIR}/stash/stash_report.cc
 )
