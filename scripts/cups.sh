@@ -30,6 +30,9 @@ if ! lpstat -p "$queue" >/dev/null 2>&1; then
     lpadmin -p "$queue" -v cups-pdf:/ -m "$(lpinfo -m | awk '/cups-pdf/ {print $1; exit}')" -E
   fi
 fi
+# PostScript from pdftocairo keeps the text readable in the PDF the driver
+# writes; the other renderers lose the fonts' character map on the way.
+lpadmin -p "$queue" -o pdftops-renderer-default=pdftocairo
 cupsenable "$queue"
 cupsaccept "$queue"
 
