@@ -1,6 +1,7 @@
 # Sources of support/, listed by hand so that a file lands in the library it belongs to.
 set(SV_SUPPORT_SOURCES
   ${CMAKE_SOURCE_DIR}/support/codepage.cc
+  ${CMAKE_SOURCE_DIR}/support/dialog_layout.cc
   ${CMAKE_SOURCE_DIR}/support/files.cc
   ${CMAKE_SOURCE_DIR}/support/locale.cc
   ${CMAKE_SOURCE_DIR}/support/numbers.cc
@@ -10,4 +11,5 @@ set(SV_SUPPORT_SOURCES
 
 # The message and input dialog (Qt): built into the window library.
 set(SV_SUPPORT_WINDOW_SOURCES
+  ${CMAKE_SOURCE_DIR}/support/message_dialog.cc
 )

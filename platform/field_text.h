@@ -1,0 +1,18 @@
+// The display text of a window field read from the table's field value
+// buffer instead of a window row: the same texts the record window shows,
+// for views that copy many records at once.
+#ifndef SV_PLATFORM_FIELD_TEXT_H_
+#define SV_PLATFORM_FIELD_TEXT_H_
+
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+class TTzField;
+
+std::string FieldTextAt(const TTzField& field, const uint8_t* values, size_t values_size);
+
+}  // namespace sv
+
+#endif  // SV_PLATFORM_FIELD_TEXT_H_

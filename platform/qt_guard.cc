@@ -1,0 +1,14 @@
+#include "platform/qt_guard.h"
+
+#include "platform/engine_boxes.h"
+#include "support/codepage.h"
+
+namespace sv {
+
+void ShowCaughtError(const std::string& text) { ShowErrorBox(text); }
+
+QString FromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
+
+std::string ToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+
+}  // namespace sv
