@@ -4,14 +4,11 @@
 #include <QPageLayout>
 #include <QPrinterInfo>
 
+#include "platform/qt_guard.h"
 #include "support/codepage.h"
 #include "support/text.h"
 
 namespace sv {
-
-namespace {
-QString FromAnsi(std::string_view text) { return QString::fromStdString(AnsiToUtf8(text)); }
-}  // namespace
 
 QFont ReportQFont(const ReportFont& font) {
   QFont f(QString::fromStdString(font.name));
@@ -28,7 +25,7 @@ double DeviceFontMetrics::Ascent(const ReportFont& font) {
 }
 
 double DeviceFontMetrics::TextWidth(const ReportFont& font, std::string_view text) {
-  return QFontMetricsF(ReportQFont(font), device_).horizontalAdvance(FromAnsi(text)) /
+  return QFontMetricsF(ReportQFont(font), device_).horizontalAdvance(FromAnsi(std::string(text))) /
          device_->logicalDpiX();
 }
 

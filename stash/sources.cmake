@@ -9,5 +9,7 @@ set(SV_STASH_SOURCES
 
 # Window classes of stash/ (Qt): built into the window library.
 set(SV_STASH_WINDOW_SOURCES
+  ${CMAKE_SOURCE_DIR}/stash/fm_addfrom.cc
+  ${CMAKE_SOURCE_DIR}/stash/fm_ownspool.cc
   ${CMAKE_SOURCE_DIR}/stash/stash_report.cc
 )

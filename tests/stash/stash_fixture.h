@@ -96,6 +96,23 @@ class StashTablesTest : public ::testing::Test {
     }
   }
 
+  // Deletes every record whose company field holds `company`.
+  static void DeleteCompany(sv::TTzDbf& t, const std::string& field, const std::string& company) {
+    t.SetFilterTo("");
+    t.SetOrderTo(0);
+    std::vector<int32_t> doomed;
+    for (t.GoTop(); !t.dEOF(); t.Skip(1)) {
+      if (sv::TrimRightText(t.GetField(field)) == company) doomed.push_back(t.RecNo());
+    }
+    for (int32_t r : doomed) {
+      t.Go(r);
+      while (!t.RLock()) {
+      }
+      t.DeleteRec();
+      t.UnLock();
+    }
+  }
+
   // The visible lines of a table from its first visible record on, in its
   // current order; leaves it at its end.
   static std::vector<std::string> Visible(sv::TTzODbf& t) {
