@@ -1,9 +1,14 @@
 #include "platform/report_dialogs.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace sv {
@@ -196,6 +202,28 @@ void ReportPreviewDialog::ShowPage(int page) {
     if (page != preview_->currentPage()) preview_->setCurrentPage(page);
   }
   page_label_->setText(QString("Page %1 of %2").arg(count > 0 ? page : 0).arg(count));
+  ShowTopOfPage(page);
+}
+
+void ReportPreviewDialog::ShowTopOfPage(int page) {
+  // The preview centres a page it goes to; a page is read from its top.
+  auto* view = preview_->findChild<QGraphicsView*>();
+  if (view == nullptr || view->scene() == nullptr || page < 1) return;
+  std::vector<QRectF> pages;
+  for (QGraphicsItem* item : view->scene()->items()) {
+    const QRectF r = item->sceneBoundingRect();
+    if (item->parentItem() == nullptr && r.height() > 100) pages.push_back(r);
+  }
+  std::sort(pages.begin(), pages.end(),
+            [](const QRectF& a, const QRectF& b) { return a.top() < b.top(); });
+  if (page > static_cast<int>(pages.size())) return;
+  const QRectF r = pages[static_cast<size_t>(page - 1)];
+  view->ensureVisible(QRectF(r.left(), r.top(), r.width(), 1), 0, 10);
+}
+
+void ReportPreviewDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  QTimer::singleShot(0, this, [this] { ShowPage(CurrentPage()); });
 }
 
 }  // namespace sv

@@ -48,8 +48,12 @@ class ReportPreviewDialog : public QDialog {
   int PageCount() const;
   int CurrentPage() const;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ShowPage(int page);
+  void ShowTopOfPage(int page);
 
   QPrintPreviewWidget* preview_;
   QLabel* page_label_;

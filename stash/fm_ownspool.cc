@@ -65,10 +65,10 @@ Tfm_ownspool::Tfm_ownspool(ProgramTables& tables, Tfm_addfrom* add_from, QWidget
   TzText3 = text("TzText3", "m_type", 246, 38, 110);
   label("Spools On Hand", 16, 66);
   TzEdit2 = edit("TzEdit2", "m_onhand", 16, 82, 60, 4, false);
-  label("Location", 90, 66);
-  TzEdit5 = edit("TzEdit5", "m_location", 90, 82, 180, 20, true);
-  label("Color Name", 284, 66);
-  TzEdit4 = edit("TzEdit4", "m_name", 284, 82, 180, 20, true);
+  label("Location", 136, 66);
+  TzEdit5 = edit("TzEdit5", "m_location", 136, 82, 180, 20, true);
+  label("Color Name", 330, 66);
+  TzEdit4 = edit("TzEdit4", "m_name", 330, 82, 180, 20, true);
 
   TzGrid1 = new TTzGrid(GroupBox1);
   TzGrid1->setObjectName("TzGrid1");
@@ -79,7 +79,8 @@ Tfm_ownspool::Tfm_ownspool(ProgramTables& tables, Tfm_addfrom* add_from, QWidget
                        {"m_type", "TYPE", 70},
                        {"m_color", "COLOR#", -1},
                        {"m_onhand", "QTY", 42},
-                       {"m_name", "COLOR NAME", -1},
+                       // The grid's default width cuts this title off.
+                       {"m_name", "COLOR NAME", 150},
                        {"m_location", "LOCATION", 154}});
   TzGrid1->SetDataSource(&tables_.ownspool);
   TzGrid1->OnTitleClick = [this](TTzGrid*, const TTzColumn&, int index) {

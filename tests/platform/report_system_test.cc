@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
@@ -171,6 +174,16 @@ TEST(ReportPreviewTest, OpensAtFullSizeAndWalksThePages) {
       zoom = preview->zoomFactor();
       auto* label = w->findChild<QLabel*>("PageLabel");
       seen.push_back(label->text().toStdString());
+      // The page is shown from its top: the title is in view.
+      auto* view = preview->findChild<QGraphicsView*>();
+      const QRectF visible = view->mapToScene(view->viewport()->rect()).boundingRect();
+      double top_of_page = 1e9;
+      for (QGraphicsItem* item : view->scene()->items()) {
+        if (item->parentItem() == nullptr && item->sceneBoundingRect().height() > 100) {
+          top_of_page = std::min(top_of_page, item->sceneBoundingRect().top());
+        }
+      }
+      EXPECT_GE(top_of_page, visible.top());
       for (const char* button : {"NextPage", "LastPage", "PriorPage", "FirstPage"}) {
         QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
         seen.push_back(label->text().toStdString() + " @" + std::to_string(preview->currentPage()));
