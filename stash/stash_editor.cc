@@ -30,6 +30,8 @@ void StashEditor::FormShow() {
 
 void StashEditor::TitleClick(int column) {
   TTzDbf& stash = tables_.ownspool;
+  // The click moves the table: an edit of the current row is kept first.
+  StoreCurrentRecord(stash);
   switch (column) {
     case kCompany: stash.SetOrderTo(kOrderMco); break;
     case kType: stash.SetOrderTo(kOrderMty); break;
@@ -80,6 +82,7 @@ void StashEditor::DeleteThread() {
 
 void StashEditor::Print() {
   TTzDbf& stash = tables_.ownspool;
+  StoreCurrentRecord(stash);
   stash.GoTop();
   // The grid must not follow the report's record moves.
   ControlsOff quiet(stash);

@@ -3,6 +3,8 @@
 #ifndef SV_TESTS_PLATFORM_REPORT_MODAL_H_
 #define SV_TESTS_PLATFORM_REPORT_MODAL_H_
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -20,9 +22,14 @@ inline void WhenModal(const QString& name, std::function<void(QWidget*)> act, in
       *attempt = nullptr;  // drop the self-reference
       return;
     }
-    if (left > 0) QTimer::singleShot(25, [attempt, left] {
-        if (*attempt) (*attempt)(left - 1);
-      });
+    if (left <= 0) {
+      ADD_FAILURE() << "no modal window " << name.toStdString();
+      *attempt = nullptr;
+      return;
+    }
+    QTimer::singleShot(25, [attempt, left] {
+      if (*attempt) (*attempt)(left - 1);
+    });
   };
   QTimer::singleShot(0, [attempt, tries] { (*attempt)(tries); });
 }

@@ -164,7 +164,6 @@ TEST(ReportPreviewTest, OpensAtFullSizeAndWalksThePages) {
   svtest::WhenModal("ReportSetup", [](QWidget* w) {
     EXPECT_TRUE(w->findChild<QRadioButton*>("DestPreview")->isChecked());
     QTest::mouseClick(w->findChild<QPushButton*>("SetupOk"), Qt::LeftButton);
-    svtest::WhenModal("ReportPreview", [](QWidget*) {}, 0);
   });
   // The preview comes after the setup window has gone.
   QTimer::singleShot(0, [&] {

@@ -158,6 +158,25 @@ TEST_F(StashEditorTest, AddToStashStoresTheEditFirstAndReturnsSortedByCompanyAnd
   EXPECT_EQ(StashFileAfterRestart()[2], "OSTRA|POLY|GREEN|200|3|DRAWER 2");
 }
 
+// Each handler that moves the stash keeps an edit of the row it leaves.
+TEST_F(StashEditorTest, TitleClickAndPrintKeepTheEditOfTheRowTheyLeave) {
+  const std::function<void(StashEditor&)> moves[] = {
+      [](StashEditor& e) { e.TitleClick(StashEditor::kType); },
+      [](StashEditor& e) { e.TitleClick(StashEditor::kName); },
+      [](StashEditor& e) { e.Print(); }};
+  int n = 0;
+  for (const auto& move : moves) {
+    StashEditor editor(tables(), port_);
+    editor.run_listing = [](const std::string&) {};
+    editor.FormShow();
+    tables().ownspool.Skip(2);  // RAYON RED
+    const std::string spot = "SPOT " + std::to_string(++n);
+    tables().ownspool.SetCField("m_location", spot);
+    move(editor);
+    EXPECT_EQ(StashFileAfterRestart()[0], "OSTRA|RAYON|RED|300|2|" + spot) << n;
+  }
+}
+
 TEST_F(StashEditorTest, OkStoresTheEditAndShowsTheWholeStash) {
   editor_.FormShow();
   tables().ownspool.Skip(2);
