@@ -8,6 +8,8 @@ namespace {
 struct SeamState {
   std::deque<MessageDialogTestSeam::Answer> answers;
   std::vector<ShownDialog> shown;
+  // Only tests use the seam; the running program keeps no record.
+  bool recording = false;
 };
 
 SeamState& State() {
@@ -18,16 +20,19 @@ SeamState& State() {
 }  // namespace
 
 void MessageDialogTestSeam::SetNextAnswers(const std::string& letters) {
+  State().recording = true;
   for (char c : letters) State().answers.push_back({c, std::nullopt});
 }
 
 void MessageDialogTestSeam::SetNextInput(const std::string& typed, char letter) {
+  State().recording = true;
   State().answers.push_back({letter, typed});
 }
 
 void MessageDialogTestSeam::Reset() {
   State().answers.clear();
   State().shown.clear();
+  State().recording = true;
 }
 
 int MessageDialogTestSeam::PendingAnswers() { return static_cast<int>(State().answers.size()); }
@@ -41,6 +46,8 @@ std::optional<MessageDialogTestSeam::Answer> MessageDialogTestSeam::TakeAnswer()
   return a;
 }
 
-void MessageDialogTestSeam::Record(ShownDialog shown) { State().shown.push_back(std::move(shown)); }
+void MessageDialogTestSeam::Record(ShownDialog shown) {
+  if (State().recording) State().shown.push_back(std::move(shown));
+}
 
 }  // namespace sv

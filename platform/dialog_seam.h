@@ -2,7 +2,8 @@
 // MessageBox::setNextAnswer does: each queued answer presses a button of the
 // next dialog shown. The message dialog builds and shows its real modal window
 // and the button is pressed inside it; the engine's boxes and the error box
-// of a Qt callback are only recorded. Every dialog shown is recorded.
+// of a Qt callback are only recorded. Once a test has used the seam, every
+// dialog shown is recorded.
 #ifndef SV_PLATFORM_DIALOG_SEAM_H_
 #define SV_PLATFORM_DIALOG_SEAM_H_
 
@@ -25,7 +26,7 @@ class MessageDialogTestSeam {
   static void SetNextAnswers(const std::string& letters);
   // The next input box gets `typed` typed into its edit box, then `letter`.
   static void SetNextInput(const std::string& typed, char letter = 'O');
-  // Drops queued answers and the record.
+  // Drops queued answers and the record, and starts recording.
   static void Reset();
   static int PendingAnswers();
   static const std::vector<ShownDialog>& Shown();

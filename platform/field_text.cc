@@ -1,6 +1,7 @@
 #include "platform/field_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 #include "engine/data_source.h"
@@ -21,14 +22,16 @@ std::string FieldTextAt(const TTzField& field, const uint8_t* values, size_t val
       return std::string(reinterpret_cast<const char*>(v + 1), std::min<size_t>(v[0], 10));
     case 'N':
     case 'F': {
-      double d;
-      if (field.decimals() > 0) {
-        std::memcpy(&d, v, sizeof d);
-      } else {
+      if (field.decimals() == 0) {
+        // Whole numbers without the float formatting: a grid reads thousands.
         int32_t i;
         std::memcpy(&i, v, sizeof i);
-        d = i;
+        char buf[16];
+        auto end = std::to_chars(buf, buf + sizeof buf, i).ptr;
+        return std::string(buf, end);
       }
+      double d;
+      std::memcpy(&d, v, sizeof d);
       return TrimText(FloatToTextWidth(0, field.decimals(), d));
     }
     case 'L':

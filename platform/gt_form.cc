@@ -1,5 +1,7 @@
 #include "platform/gt_form.h"
 
+#include "platform/accessible_names.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -108,6 +110,7 @@ void GTForm::Fit() {
     form_->move(g.topLeft());
   }
   fitted_for_ = screen;
+  NameControls(form_);
 }
 
 bool GTForm::eventFilter(QObject* watched, QEvent* event) {

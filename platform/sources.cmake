@@ -1,6 +1,7 @@
 # Our stand-ins for the platform's controls, form scaler, dialogs and report
 # engine, on Qt 6.
 set(SV_PLATFORM_SOURCES
+  ${CMAKE_SOURCE_DIR}/platform/accessible_names.cc
   ${CMAKE_SOURCE_DIR}/platform/colour_dialog.cc
   ${CMAKE_SOURCE_DIR}/platform/dialog_seam.cc
   ${CMAKE_SOURCE_DIR}/platform/engine_boxes.cc

@@ -80,6 +80,8 @@ void TTzGridModel::RefreshIfDirty() {
   TTzDataSource* source = DataSource();
   // Inside a DisableControls bracket the matching EnableControls reports again.
   if (source != nullptr && source->DataSet().ControlsDisabled()) return;
+  // The halt box's event loop reads nothing more from the tables.
+  if (Stopping()) return;
   Guarded([this] { Refresh(); });
 }
 
@@ -437,7 +439,10 @@ void TTzGrid::ApplyOptions() {
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
   } else {
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Window));
+    // Without focus the selection is not shown.
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Inactive, QPalette::Base));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Inactive, QPalette::Text));
   }
   setPalette(pal);
 }
@@ -522,6 +527,13 @@ void TTzGrid::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete && (event->modifiers() & Qt::ControlModifier) &&
       (options_ & dgEditing) && state() != EditingState) {
     DeleteCurrentRecord();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && state() != EditingState && DataSource() != nullptr &&
+      DataSource()->DataSet().State() == DataSetState::kEdit) {
+    // Escape outside a cell editor gives up the row's edits.
+    Guarded([this] { DataSource()->DataSet().Cancel(); });
+    model_->MarkDirty();
     return;
   }
   QTableView::keyPressEvent(event);

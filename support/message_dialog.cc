@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <memory>
 
 #include "platform/gt_form.h"
 #include "platform/qt_guard.h"
@@ -198,10 +199,13 @@ char MessageDialog(const std::string& caption, const std::string& kind,
   const DialogIcon icon = IconOfKind(kind);
   const std::vector<std::string> captions = SplitButtonList(buttons);
   MessageDialogTestSeam::Record({shown_caption, kind, message, buttons});
-  TDialogForm form(shown_caption, icon, PrepareMessage(message), captions, buttons, nullptr);
+  auto form = std::make_unique<TDialogForm>(shown_caption, icon, PrepareMessage(message),
+                                            captions, buttons, nullptr);
   ArrowCursor arrow;
   QApplication::beep();
-  return form.Letter(Run(form));
+  const char letter = form->Letter(Run(*form));
+  form.reset();  // the window goes before the cursor comes back
+  return letter;
 }
 
 bool InputDialog(const std::string& caption, const std::string& kind, const std::string& prompt,
@@ -210,12 +214,14 @@ bool InputDialog(const std::string& caption, const std::string& kind, const std:
   const std::string shown_caption = TrimLeftText(caption);
   const std::vector<std::string> captions = {"&OK", "&Cancel"};
   MessageDialogTestSeam::Record({shown_caption, kind, prompt, "&OK &Cancel"});
-  TDialogForm form(shown_caption, IconOfKind(kind), PrepareMessage(prompt), captions,
-                   "&OK &Cancel", &text);
+  auto form = std::make_unique<TDialogForm>(shown_caption, IconOfKind(kind),
+                                            PrepareMessage(prompt), captions, "&OK &Cancel", &text);
   ArrowCursor arrow;
-  char letter = form.Letter(Run(form));
+  const char letter = form->Letter(Run(*form));
+  const QString typed = form->Edit()->text();
+  form.reset();
   if (letter != 'O') return false;
-  text = ToAnsi(form.Edit()->text());
+  text = ToAnsi(typed);
   return true;
 }
 

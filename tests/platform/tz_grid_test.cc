@@ -166,6 +166,19 @@ TEST_F(GridTest, ACellEditReachesTheFileWhenTheRowChanges) {
   EXPECT_EQ(grid_->CellText(1, 0), "RENAMED");
 }
 
+TEST_F(GridTest, EscapeGivesUpTheRowsEdits) {
+  ClickRow(2);
+  ASSERT_TRUE(grid_->model()->setData(grid_->model()->index(2, 0), "TYPED", Qt::EditRole));
+  EXPECT_EQ(grid_->CellText(2, 0), "TYPED");
+  QTest::keyClick(grid_.get(), Qt::Key_Escape);
+  Settle();
+  EXPECT_EQ(table_->DataSet().State(), DataSetState::kBrowse);
+  EXPECT_EQ(grid_->CellText(2, 0), "C3");
+  ClickRow(5);
+  table_->Go(3);
+  EXPECT_EQ(CurrentCompany(), "C3") << "nothing was written";
+}
+
 TEST_F(GridTest, ALogicalCellTogglesThroughItsCheckBox) {
   QModelIndex cell = grid_->model()->index(1, 2);
   EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
@@ -306,6 +319,30 @@ TEST_F(GridTest, CellsAndTitlesReachTheAccessibilityBus) {
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(cell->text(QAccessible::Name), "C4");
   EXPECT_EQ(cells->columnDescription(1), "On Hand");
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(GridTest, CellsShowTheRecordWindowsTexts) {
+  table_->Go(1);
+  table_->SetLongField("m_onhand", -12);
+  table_->Replace();
+  Settle();
+  for (int row : {0, 4, 8}) {
+    table_->Go(grid_->RecordAt(row));
+    Settle();
+    for (int col = 0; col < 3; ++col) {
+      const std::string field = grid_->Columns()[static_cast<size_t>(col)].field;
+      EXPECT_EQ(grid_->GridModel()->Cell(row, col),
+                table_->DataSet().FieldByName(field).DisplayText())
+          << row << " " << field;
+    }
+  }
+  EXPECT_EQ(grid_->CellText(0, 1), "-12");
 }
 
 }  // namespace
