@@ -276,6 +276,18 @@ TEST_F(StashWindowTest, EscapeClosesAsOkDoes) {
   EXPECT_EQ(StashFileAfterRestart()[3], "OSTRA|METAL|GOLD|100|1|BIN 9");
 }
 
+// Records the text of a label each time it paints.
+class PaintedTexts : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      texts.push_back(static_cast<QLabel*>(watched)->text().toStdString());
+    }
+    return false;
+  }
+  std::vector<std::string> texts;
+};
+
 // The add-from window, opened by "Add to Stash" and answered inside.
 class AddFromWindowTest : public StashWindowTest {
  protected:
@@ -311,7 +323,11 @@ TEST_F(AddFromWindowTest, AddsTheMarkedThreadsSkippingOneOwned) {
     DoubleClickRow(grid, 1);  // 200: owned already
     DoubleClickRow(grid, 2);  // 3001
     EXPECT_EQ(Marks(w), (std::vector<std::string>{"200", "3001"}));
+    // What the status label paints while the run goes on.
+    PaintedTexts painted;
+    w->findChild<QLabel*>("Label3")->installEventFilter(&painted);
     Click(w->findChild<QPushButton*>("BitBtn1"));
+    EXPECT_EQ(painted.texts.at(0), "Adding OSTRA       RAYON       3001    ");
     statuses.push_back(w->findChild<QLabel*>("Label3")->text().toStdString());
     EXPECT_TRUE(Marks(w).empty());
     Click(w->findChild<QPushButton*>("BitBtn2"));
