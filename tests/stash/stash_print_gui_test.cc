@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -169,14 +170,39 @@ std::vector<fs::path> CupsPdfFolders() {
   return folders;
 }
 
-TEST_F(StashPrintTest, PrintsThroughTheQueueNamedInTheSettings) {
-  if (svtest::CommandOutput("lpstat -p SpoolVaultPDF 2>/dev/null").find("SpoolVaultPDF") ==
-      std::string::npos) {
-    GTEST_SKIP() << "no SpoolVaultPDF queue; scripts/cups.sh adds it";
+bool HaveQueue() {
+  return svtest::CommandOutput("lpstat -p SpoolVaultPDF 2>/dev/null").find("SpoolVaultPDF") !=
+         std::string::npos;
+}
+
+// The queue's PDF of a job started after `started`, waited for up to 30 s.
+fs::path QueuedPdf(fs::file_time_type started) {
+  for (int i = 0; i < 300; ++i) {
+    for (const fs::path& folder : CupsPdfFolders()) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(folder, ec)) {
+        if (e.path().extension() == ".pdf" && e.last_write_time() >= started &&
+            e.path().filename().string().rfind("ReportPrinter_Report", 0) == 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(500));  // finished writing
+          return e.path();
+        }
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  AddStash({{"OSTRA", "RAYON", "RED", "300", 2, "BOX A"},
-            {"OSTRA", "POLY", "GREEN", "200", 12, "BOX B"},
-            {"OSTRA", "METAL", "GOLD", "100", 1, "DRAWER"}});
+  return {};
+}
+
+const std::vector<svtest::StashRow> kThreeThreads = {{"OSTRA", "RAYON", "RED", "300", 2, "BOX A"},
+                                                     {"OSTRA", "POLY", "GREEN", "200", 12, "BOX B"},
+                                                     {"OSTRA", "METAL", "GOLD", "100", 1, "DRAWER"}};
+const std::vector<std::string> kThreeLines = {"OSTRA 100 METAL GOLD 1 DRAWER",
+                                              "OSTRA 200 POLY GREEN 12 BOX B",
+                                              "OSTRA 300 RAYON RED 2 BOX A"};
+
+TEST_F(StashPrintTest, PrintsThroughTheQueueNamedInTheSettings) {
+  if (!HaveQueue()) GTEST_SKIP() << "no SpoolVaultPDF queue; scripts/cups.sh adds it";
+  AddStash(kThreeThreads);
   tables().params.SetCField("fullpage", "spoolvaultpdf");
   StoreCurrentRecord(tables().params);
   const auto started = fs::file_time_type::clock::now();
@@ -189,26 +215,33 @@ TEST_F(StashPrintTest, PrintsThroughTheQueueNamedInTheSettings) {
   editor_.FormShow();
   editor_.Print();
   EXPECT_EQ(chosen, "SpoolVaultPDF");
-  // The queue writes the file a moment later.
-  fs::path pdf;
-  for (int i = 0; i < 300 && pdf.empty(); ++i) {
-    for (const fs::path& folder : CupsPdfFolders()) {
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(folder, ec)) {
-        if (e.path().extension() == ".pdf" && e.last_write_time() >= started &&
-            e.path().filename().string().rfind("ReportPrinter_Report", 0) == 0) {
-          pdf = e.path();
-        }
-      }
-    }
-    if (pdf.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  const fs::path pdf = QueuedPdf(started);
   ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // finished writing
-  const svtest::PdfText text = svtest::ReadPdfWords(pdf.string());
-  EXPECT_EQ(Rows(text), (std::vector<std::string>{"OSTRA 100 METAL GOLD 1 DRAWER",
-                                                  "OSTRA 200 POLY GREEN 12 BOX B",
-                                                  "OSTRA 300 RAYON RED 2 BOX A"}));
+  EXPECT_EQ(Rows(svtest::ReadPdfWords(pdf.string())), kThreeLines);
+  fs::remove(pdf);
+}
+
+TEST_F(StashPrintTest, ThePreviewPrintsToTheSelectedQueue) {
+  if (!HaveQueue()) GTEST_SKIP() << "no SpoolVaultPDF queue; scripts/cups.sh adds it";
+  AddStash(kThreeThreads);
+  tables().params.SetCField("fullpage", "SpoolVault");
+  StoreCurrentRecord(tables().params);
+  const auto started = fs::file_time_type::clock::now();
+  svtest::WhenModal("ReportSetup", [](QWidget* w) {
+    QTest::mouseClick(w->findChild<QRadioButton*>("DestPreview"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("SetupOk"), Qt::LeftButton);
+  });
+  QTimer::singleShot(0, [] {
+    svtest::WhenModal("ReportPreview", [](QWidget* w) {
+      QTest::mouseClick(w->findChild<QPushButton*>("PrintButton"), Qt::LeftButton);
+      QTest::mouseClick(w->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    }, 400);
+  });
+  editor_.FormShow();
+  editor_.Print();
+  const fs::path pdf = QueuedPdf(started);
+  ASSERT_FALSE(pdf.empty()) << "no PDF from the queue";
+  EXPECT_EQ(Rows(svtest::ReadPdfWords(pdf.string())), kThreeLines);
   fs::remove(pdf);
 }
 
