@@ -8,6 +8,9 @@ set(SV_PLATFORM_SOURCES
   ${CMAKE_SOURCE_DIR}/platform/field_text.cc
   ${CMAKE_SOURCE_DIR}/platform/gt_form.cc
   ${CMAKE_SOURCE_DIR}/platform/qt_guard.cc
+  ${CMAKE_SOURCE_DIR}/platform/report_dialogs.cc
+  ${CMAKE_SOURCE_DIR}/platform/report_paint.cc
+  ${CMAKE_SOURCE_DIR}/platform/report_system.cc
   ${CMAKE_SOURCE_DIR}/platform/shell_open.cc
   ${CMAKE_SOURCE_DIR}/platform/tz_edit.cc
   ${CMAKE_SOURCE_DIR}/platform/tz_grid.cc

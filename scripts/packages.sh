@@ -3,7 +3,9 @@ SV_PACKAGES=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   # Window tests measure and draw text with a real face on the offscreen
   # platform; Xvfb shows the windows for a look without a display.
-  fonts-dejavu-core xvfb xauth)
+  fonts-dejavu-core xvfb xauth
+  # Printing tests: a PDF print queue, and the PDFs read back as text.
+  cups printer-driver-cups-pdf poppler-utils)
 # The fuzz targets: clang with libFuzzer and its sanitizer runtimes.
 SV_PACKAGES+=(clang libclang-rt-14-dev)
 

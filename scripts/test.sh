@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
 install_packages
+bash scripts/cups.sh
 
 # Every tree is configured with its tests on, whatever its cache says, and a
 # CTest run that finds no test fails.
