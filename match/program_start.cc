@@ -18,6 +18,8 @@
 #include "match/fm_main.h"
 #include "match/fm_scomp.h"
 #include "match/splash_window.h"
+#include "stash/fm_addfrom.h"
+#include "stash/fm_ownspool.h"
 #include "platform/engine_boxes.h"
 #include "platform/gt_form.h"
 #include "platform/qt_guard.h"
@@ -94,24 +96,23 @@ bool EnterDataFolder(const std::string& folder, const std::string& program_folde
 
 ProgramWindows::ProgramWindows() {
   fm_main = std::make_unique<Tfm_main>();
-  // ---- The stash windows are created and wired here, on fm_main->Tables():
-  //   fm_addfrom  = std::make_unique<Tfm_addfrom>(fm_main->Tables());
-  //   fm_ownspool = std::make_unique<Tfm_ownspool>(fm_main->Tables(), fm_addfrom.get());
-  //   fm_main->OnThreadInventory = [this] { fm_ownspool->exec(); };
-  // and, once fm_scomp exists (below), the stash editor's chip:
-  //   fm_ownspool->ShowChip = [this](const ChipThread&) { fm_scomp->exec(); };
-  // (manthread stands on the thread; ShowThreadChip takes a colour instead).
-  // ~ProgramWindows must reset them before fm_main, whose tables they show.
-  // ----
+  // The stash editor hands its add-from window the same tables.
+  fm_addfrom = std::make_unique<Tfm_addfrom>(fm_main->Tables());
+  fm_ownspool = std::make_unique<Tfm_ownspool>(fm_main->Tables(), fm_addfrom.get());
+  fm_main->OnThreadInventory = [this] { fm_ownspool->exec(); };
   fm_compare = std::make_unique<Tfm_compare>(fm_main->Tables().results);
   fm_scomp = std::make_unique<Tfm_scomp>(fm_main->Tables().manthread);
   fm_main->SetCompareWindow(fm_compare.get());
+  // The stash editor has put manthread on the thread; fm_scomp shows it.
+  fm_ownspool->ShowChip = [this](const ChipThread&) { fm_scomp->exec(); };
 }
 
 ProgramWindows::~ProgramWindows() {
   // Every other window goes before the main window and its tables.
   fm_scomp.reset();
   fm_compare.reset();
+  fm_ownspool.reset();
+  fm_addfrom.reset();
   fm_main.reset();
 }
 

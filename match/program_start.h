@@ -12,6 +12,8 @@ namespace sv {
 class Tfm_main;
 class Tfm_compare;
 class Tfm_scomp;
+class Tfm_ownspool;
+class Tfm_addfrom;
 
 struct StartOptions {
   std::string data_folder;  // empty: the per-user data folder
@@ -44,8 +46,8 @@ class ProgramWindows {
   ProgramWindows& operator=(const ProgramWindows&) = delete;
 
   std::unique_ptr<Tfm_main> fm_main;
-  // The stash editor and the add-from window join here, created after the
-  // main window and before fm_compare (see ProgramWindows::ProgramWindows).
+  std::unique_ptr<Tfm_addfrom> fm_addfrom;
+  std::unique_ptr<Tfm_ownspool> fm_ownspool;
   std::unique_ptr<Tfm_compare> fm_compare;
   std::unique_ptr<Tfm_scomp> fm_scomp;
 };

@@ -395,6 +395,45 @@ TEST_F(MainWindowTest, TheSingleChipWindowShowsAMasterThread) {
   EXPECT_EQ(company, "OSTRA");
 }
 
+TEST_F(MainWindowTest, ThreadInventoryOpensTheStashWhoseDoubleClickShowsTheChip) {
+  TTzDbf& s = tables().ownspool;
+  s.ClearRecord();
+  s.SetCField("m_company", "OSTRA");
+  s.SetCField("m_type", "POLY");
+  s.SetCField("m_color", "1015");
+  s.SetLongField("m_onhand", 1);
+  AppendLocked(s);
+  // The master's colour of that thread, as the chip window must paint it.
+  TTzDbf& m = tables().manthread;
+  m.SetOrderTo(2);
+  ASSERT_TRUE(m.Find("OSTRA       1015    "));
+  const int32_t expected = PackColour(static_cast<int>(m.GetLongField("t_red")),
+                                      static_cast<int>(m.GetLongField("t_green")),
+                                      static_cast<int>(m.GetLongField("t_blue")));
+
+  std::string stash_window, chip_window;
+  int32_t chip = -1;
+  WhenModal([&](QWidget* stash) {
+    stash_window = stash->objectName().toStdString();
+    auto* grid = stash->findChild<TTzGrid*>("TzGrid1");
+    ASSERT_NE(grid, nullptr);
+    grid->SyncNow();
+    WhenModal([&](QWidget* scomp) {
+      chip_window = scomp->objectName().toStdString();
+      chip = windows->fm_scomp->Panel2->Colour();
+      QTest::mouseClick(windows->fm_scomp->BitBtn1, Qt::LeftButton);
+    });
+    ASSERT_GT(grid->model()->rowCount(), 0);
+    const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseClick(stash->findChild<QPushButton*>("BitBtn4"), Qt::LeftButton);
+  });
+  QTest::mouseClick(Find<QPushButton>(&main(), "BitBtn3"), Qt::LeftButton);
+  EXPECT_EQ(stash_window, "fm_ownspool");
+  EXPECT_EQ(chip_window, "fm_scomp");
+  EXPECT_EQ(chip, expected);
+}
+
 // The start before the windows: the data folder.
 class DataFolderStartTest : public svtest::EngineTest {
  protected:
