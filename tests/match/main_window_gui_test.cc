@@ -117,6 +117,18 @@ class MainWindowTest : public svtest::EngineTest {
     });
     QTest::mouseClick(Find<QPushButton>(&main(), "BitBtn1"), Qt::LeftButton);
   }
+  // An OSTRA POLY thread put into the stash.
+  void Own(const char* color, const char* name, int32_t onhand, const char* location) {
+    TTzDbf& s = tables().ownspool;
+    s.ClearRecord();
+    s.SetCField("m_company", "OSTRA");
+    s.SetCField("m_type", "POLY");
+    s.SetCField("m_color", color);
+    s.SetCField("m_name", name);
+    s.SetLongField("m_onhand", onhand);
+    s.SetCField("m_location", location);
+    AppendLocked(s);
+  }
   void SetParam(const char* field, int32_t value) {
     tables().params.SetLongField(field, value);
     ReplaceLocked(tables().params);
@@ -310,15 +322,7 @@ TEST_F(MainWindowTest, TheColourBlenderMatchesAPickedColourAndACancelMatchesNoth
 }
 
 TEST_F(MainWindowTest, OwnedThreadsAreMarkedAndStashOnlyListsOnlyThem) {
-  TTzDbf& s = tables().ownspool;
-  s.ClearRecord();
-  s.SetCField("m_company", "OSTRA");
-  s.SetCField("m_type", "POLY");
-  s.SetCField("m_color", "1015");
-  s.SetCField("m_name", "MY BLACK");
-  s.SetLongField("m_onhand", 2);
-  s.SetCField("m_location", "BOX 7");
-  AppendLocked(s);
+  Own("1015", "MY BLACK", 2, "BOX 7");
 
   Match("Madeira", "1000");
   ASSERT_GE(Rows(), 2);
@@ -396,13 +400,7 @@ TEST_F(MainWindowTest, TheSingleChipWindowShowsAMasterThread) {
 }
 
 TEST_F(MainWindowTest, ThreadInventoryOpensTheStashWhoseDoubleClickShowsTheChip) {
-  TTzDbf& s = tables().ownspool;
-  s.ClearRecord();
-  s.SetCField("m_company", "OSTRA");
-  s.SetCField("m_type", "POLY");
-  s.SetCField("m_color", "1015");
-  s.SetLongField("m_onhand", 1);
-  AppendLocked(s);
+  Own("1015", "", 1, "");
   // The master's colour of that thread, as the chip window must paint it.
   TTzDbf& m = tables().manthread;
   m.SetOrderTo(2);
