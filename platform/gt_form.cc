@@ -111,6 +111,8 @@ void GTForm::Fit() {
   }
   fitted_for_ = screen;
   NameControls(form_);
+  // Tab walks the controls as they are read: by line, then left to right.
+  OrderTabsByPosition(form_);
 }
 
 bool GTForm::eventFilter(QObject* watched, QEvent* event) {

@@ -432,6 +432,18 @@ TEST_F(MainWindowTest, ThreadInventoryOpensTheStashWhoseDoubleClickShowsTheChip)
   EXPECT_EQ(chip, expected);
 }
 
+TEST_F(MainWindowTest, TabWalksTheControlsInReadingOrder) {
+  QApplication::setActiveWindow(&main());
+  auto* combo = Find<QComboBox>(&main(), "ComboBox1");
+  combo->setFocus();
+  const std::vector<std::string> expected = {"TzMaskEdit1", "TrackBar1", "calcbutn", "BitBtn1"};
+  for (const std::string& name : expected) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+  }
+}
+
 // The start before the windows: the data folder.
 class DataFolderStartTest : public svtest::EngineTest {
  protected:
