@@ -187,7 +187,15 @@ ProgramTables::ProgramTables()
 }
 
 void ProgramTables::OpenAll() {
-  for (TTzDbf* t : all_) t->Loaded();
+  for (TTzDbf* t : all_) {
+    // The first call ends the window's loading; after CloseAll each table is
+    // opened again in the same order.
+    if (t->IsLoaded()) {
+      t->SetActive(true);
+    } else {
+      t->Loaded();
+    }
+  }
 }
 
 void ProgramTables::CloseAll() {

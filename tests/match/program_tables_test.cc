@@ -38,6 +38,24 @@ TEST(ProgramTablesTest, EveryTableOpensInDeclarationOrderWithItsLayout) {
   EXPECT_EQ(Area(1), nullptr) << "the tables close with their components";
 }
 
+TEST(ProgramTablesTest, TablesClosedAllOpenAgainInTheSameAreas) {
+  svtest::TempDir dir;
+  svtest::ScopedChdir here(dir.path());
+  CloseAllAreas();
+  ProgramTables tables;
+  tables.OpenAll();
+  tables.CloseAll();
+  for (TTzDbf* t : tables.All()) EXPECT_FALSE(t->IsOpen()) << t->Name();
+  EXPECT_EQ(Area(1), nullptr);
+  tables.OpenAll();
+  for (size_t i = 0; i < tables.All().size(); ++i) {
+    TTzDbf& t = *tables.All()[i];
+    ASSERT_TRUE(t.IsOpen()) << t.Name();
+    EXPECT_EQ(t.WorkAreaNumber(), static_cast<int>(i) + 1);
+  }
+  EXPECT_EQ(tables.params.FieldCount(), 121);
+}
+
 TEST(ProgramTablesTest, DeclarationsAreFoundByFileName) {
   ASSERT_NE(FindTableDeclaration("/data/MNTHREAD.SVX"), nullptr);
   EXPECT_EQ(FindTableDeclaration("mnthread.svx")->component, "manthread");
