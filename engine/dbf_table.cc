@@ -12,6 +12,7 @@
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "support/codepage.h"
 #include "support/numbers.h"
 
@@ -235,19 +236,19 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   size_t got = 0;
   code = t.file.ReadAt(0, t.header, kHeaderSize, &got);
   if (code != 0 || got < kHeaderSize) {
-    return fail(210, NotDbase(t, " (", "Prolog is less than 32 bytes", ") [USE/OpenDBF]"));
+    return fail(err::kNotDbase, NotDbase(t, " (", "Prolog is less than 32 bytes", ") [USE/OpenDBF]"));
   }
   uint8_t version = t.header[kVersionOffset];
   // The dBase II (0x02) and level-7 (0x04, 0x8C) layouts are refused.
   if (version != 0x03 && version != 0x83 && version != 0x8B && version != 0xF5) {
-    return fail(210, NotDbase(t, "(", "Invalid version byte", ")+ [USE/OpenDBF]"));
+    return fail(err::kNotDbase, NotDbase(t, "(", "Invalid version byte", ")+ [USE/OpenDBF]"));
   }
   t.header_length = Get16(t.header + kHeaderLengthOffset);
   t.record_length = Get16(t.header + kRecordLengthOffset);
   int count = (static_cast<int>(t.header_length) - static_cast<int>(kHeaderSize)) /
               static_cast<int>(kDescriptorSize);
   if (t.header_length < kHeaderSize || count < 1 || count > kMaxFields) {
-    return fail(210, NotDbase(t, " (", "Number of fields is out of range", ") [Use/OpenDbf]"));
+    return fail(err::kNotDbase, NotDbase(t, " (", "Number of fields is out of range", ") [Use/OpenDbf]"));
   }
   t.has_memo = (version & kVersionMemoBit) != 0;
   int32_t header_count = static_cast<int32_t>(Get32(t.header + kRecordCountOffset));
@@ -260,14 +261,14 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   std::vector<uint8_t> descriptors(t.header_length - kHeaderSize);
   code = t.file.ReadAt(kHeaderSize, descriptors.data(), descriptors.size(), &got);
   if (code != 0 || got < descriptors.size()) {
-    return fail(100, "Error reading " + name + " [Use/OpenDbf]");
+    return fail(err::kDiskRead, "Error reading " + name + " [Use/OpenDbf]");
   }
 
   int offset = 1;
   for (int i = 1; i <= count; ++i) {
     const uint8_t* d = descriptors.data() + static_cast<size_t>(i - 1) * kDescriptorSize;
     if (d[0] == kHeaderTerminator) {
-      if (i == 1) return fail(222, "Error reading " + name + " [Use/OpenDbf]");
+      if (i == 1) return fail(err::kCorruptIndex, "Error reading " + name + " [Use/OpenDbf]");
       count = i - 1;
       break;
     }
@@ -283,7 +284,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
     if (type != 'C' && type != 'D' && type != 'F' && type != 'L' && type != 'M' &&
         type != 'N') {
       std::string shown_type = type == 0 ? std::string() : std::string(1, type);
-      return fail(211, "Field: " + fname + " [" + shown_type + "] in " + name +
+      return fail(err::kBadFieldType, "Field: " + fname + " [" + shown_type + "] in " + name +
                            " is not a valid field type");
     }
     f.type = type;
@@ -298,11 +299,11 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   // Headers this layer cannot work with safely are refused rather than read
   // past their buffers.
   if (static_cast<size_t>(t.header_length) < kHeaderSize + kDescriptorSize * t.fields.size() + 1) {
-    return fail(210, NotDbase(t, " (", "Header length does not cover the field descriptors",
+    return fail(err::kNotDbase, NotDbase(t, " (", "Header length does not cover the field descriptors",
                               ") [USE/OpenDBF]"));
   }
   if (t.record_length < 1 || static_cast<int>(t.record_length) < offset) {
-    return fail(210, NotDbase(t, " (", "Record length is smaller than its fields",
+    return fail(err::kNotDbase, NotDbase(t, " (", "Record length is smaller than its fields",
                               ") [USE/OpenDBF]"));
   }
 
@@ -316,7 +317,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
     // appends far past the end, a hole of blank records.
     const int64_t held = size > t.header_length ? (size - t.header_length) / t.record_length : 0;
     if (header_count < 0 || header_count > held) {
-      return fail(210, NotDbase(t, " (", "Record count is out of range", ") [USE/OpenDBF]"));
+      return fail(err::kNotDbase, NotDbase(t, " (", "Record count is out of range", ") [USE/OpenDBF]"));
     }
     t.record_count = header_count;
   }
@@ -335,7 +336,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
 bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_defs) {
   const std::string bad = "Invalid dBASE field definition [CreateDBF]";
   if (field_defs.empty() || field_defs.size() > static_cast<size_t>(kMaxFields)) {
-    ReportError(211, bad);
+    ReportError(err::kBadFieldType, bad);
     return false;
   }
   size_t header_length = kHeaderSize + kDescriptorSize * field_defs.size() + 1;
@@ -349,14 +350,14 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     char type = static_cast<char>(AnsiUpper(static_cast<uint8_t>(s.type)));
     if (type != 'C' && type != 'D' && type != 'F' && type != 'L' && type != 'N' &&
         !TypeIsMemoLike(type)) {
-      ReportError(211, bad);
+      ReportError(err::kBadFieldType, bad);
       return false;
     }
     if (TypeIsMemoLike(type)) memo = true;
     std::string fname = TrimBlanks(s.name).substr(0, kMaxFieldName);
     for (char& c : fname) c = static_cast<char>(AnsiUpper(static_cast<uint8_t>(c)));
     if (fname.empty()) {
-      ReportError(211, bad);
+      ReportError(err::kBadFieldType, bad);
       return false;
     }
     int length;
@@ -374,7 +375,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     // A length or decimal count that does not fit its descriptor byte would
     // silently become another field.
     if (length < 1 || length > 255 || decimals < 0 || decimals > 255) {
-      ReportError(211, bad);
+      ReportError(err::kBadFieldType, bad);
       return false;
     }
     uint8_t* d = head.data() + kHeaderSize + i * kDescriptorSize;
@@ -385,7 +386,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     record_length += static_cast<size_t>(length);
   }
   if (record_length > 0xFFFF) {
-    ReportError(211, bad);
+    ReportError(err::kBadFieldType, bad);
     return false;
   }
   head[kVersionOffset] = memo ? kVersionMemo : kVersionPlain;
@@ -428,7 +429,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
 
 bool GetDbfRecord(DbfTable& t, int32_t n) {
   if (n < 1 || n > t.record_count) {
-    ReportError(212, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
+    ReportError(err::kBeyondRange, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
                          ")  [GetDbfRecord]");
     return false;
   }
@@ -438,7 +439,7 @@ bool GetDbfRecord(DbfTable& t, int32_t n) {
   size_t got = 0;
   int code = t.cache.Read(t.file, offset, t.record.data(), len, &got);
   if (code != 0 || got < len) {
-    ReportError(code != 0 ? code : 213, "File:  " + t.file_name + "  [GetDbfRecord]");
+    ReportError(code != 0 ? code : err::kUnexpectedEof, "File:  " + t.file_name + "  [GetDbfRecord]");
     return false;
   }
   t.current = n;
@@ -450,7 +451,7 @@ bool PutDbfRecord(DbfTable& t, int32_t n) {
   bool append = n > t.record_count;
   if (append) n = t.record_count + 1;
   if (n < 1) {
-    ReportError(212, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
+    ReportError(err::kBeyondRange, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
                          ")  [GetDbfRecord]");
     return false;
   }
@@ -554,7 +555,7 @@ bool CompactDbf(DbfTable& t, const std::string& where) {
   std::vector<uint8_t> head(t.header_length);
   size_t got = 0;
   code = t.file.ReadAt(0, head.data(), head.size(), &got);
-  if (code == 0 && got < head.size()) code = 213;
+  if (code == 0 && got < head.size()) code = err::kUnexpectedEof;
   if (code != 0) return fail(code);
   uint8_t preserved[kPreservedSize];
   std::memcpy(preserved, head.data() + kPreservedOffset, kPreservedSize);
@@ -569,7 +570,7 @@ bool CompactDbf(DbfTable& t, const std::string& where) {
   std::vector<uint8_t> record(len);
   for (int32_t n = 1; n <= t.record_count; ++n) {
     code = t.cache.Read(t.file, RecordOffset(t, n), record.data(), len, &got);
-    if (code == 0 && got < len) code = 213;
+    if (code == 0 && got < len) code = err::kUnexpectedEof;
     if (code != 0) return fail(code);
     if (record[0] == kDeletedFlag) continue;
     ++kept;
@@ -778,7 +779,7 @@ namespace {
 
 bool CheckFieldNumber(const DbfTable& t, int n, const char* query, bool allow_zero) {
   if ((n == 0 && allow_zero) || (n >= 1 && n <= t.field_count)) return true;
-  ReportError(220, std::string("Invalid field number. [") + query + "(" + std::to_string(n) +
+  ReportError(err::kInvalidParameter, std::string("Invalid field number. [") + query + "(" + std::to_string(n) +
                        ")]");
   return false;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/dates.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expression.h"
 #include "engine/hooks.h"
 #include "engine/index_check.h"
@@ -28,15 +29,6 @@ void IndexReport(int code, const std::string& text) {
   if (!ErrorChecking()) throw ETableError(FullErrorText(code, text), code);
 }
 
-WorkArea* RequireArea(const char* command) {
-  ClearLastError();
-  WorkArea* a = CurrentArea();
-  if (a == nullptr) {
-    ReportError(215, std::string("No database in use [") + command + "]  WorkArea = " +
-                         std::to_string(CurrentAreaNumber()));
-  }
-  return a;
-}
 
 std::string RightTrimmed(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
@@ -176,10 +168,10 @@ void SyncTag(WorkArea& a, AreaIndex& ix, OpenTag& t) {
   bool key_found = false;
   if (tag.SeekRecord(key, a.current, &found, &key_found) == Step::kError) return;
   if (!key_found) {
-    ReportError(212, "Key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
+    ReportError(err::kBeyondRange, "Key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
                          ". [SyncIndex-1] Record: " + std::to_string(a.current));
   } else if (!found) {
-    ReportError(212, "Record with key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
+    ReportError(err::kBeyondRange, "Record with key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
                          ". [SyncIndex-2]");
   }
   if (found) {
@@ -200,7 +192,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
   try {
     ix = std::make_unique<AreaIndex>();
   } catch (const std::bad_alloc&) {
-    ReportError(217, " to allocate index header buffer [ [OpenIndex/Set_Index_To]]");
+    ReportError(err::kNoMemory, " to allocate index header buffer [ [OpenIndex/Set_Index_To]]");
     return nullptr;
   }
   ix->file_name = name;
@@ -214,12 +206,12 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
     uint8_t header[kTagHeaderUsed];
     size_t got = 0;
     if (e.header_block < kFirstFreeBlock) {
-      IndexReport(kCorruptIndex, unable);
+      IndexReport(err::kCorruptIndex, unable);
       return nullptr;
     }
     const int rc = ix->file.ReadBlocks(e.header_block, header, sizeof header, &got);
     if (rc != 0 || got != sizeof header) {
-      IndexReport(rc != 0 ? rc : kCorruptIndex, unable);
+      IndexReport(rc != 0 ? rc : err::kCorruptIndex, unable);
       return nullptr;
     }
     OpenTag t;
@@ -229,7 +221,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
     OpenTag& ot = ix->tags.back();
     IndexTag& tag = *ot.tag;
     if (!tag.Valid()) {
-      IndexReport(kCorruptIndex, invalid);
+      IndexReport(err::kCorruptIndex, invalid);
       return nullptr;
     }
     const std::string key_text = NormaliseKeyExpression(tag.expression());
@@ -247,7 +239,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
     ClearLastError();
     if (ot.key_expr == nullptr || (!for_text.empty() && ot.for_expr == nullptr) ||
         ExprType(ot.key_expr) != tag.key_type()) {
-      IndexReport(kCorruptIndex, invalid);
+      IndexReport(err::kCorruptIndex, invalid);
       return nullptr;
     }
     ot.decimals = ExprDecimals(ot.key_expr);
@@ -259,7 +251,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
       const void* v = EvaluateExpr(ot.key_expr);
       const size_t len = v ? strnlen(static_cast<const char*>(v), 255) : 0;
       if (len != static_cast<size_t>(tag.key_length())) {
-        IndexReport(266, "Incorrect key length: Must be 1 to 100. " + name + " [OpenIndex/Set_Index_To]");
+        IndexReport(err::kInvalidSize, "Incorrect key length: Must be 1 to 100. " + name + " [OpenIndex/Set_Index_To]");
         return nullptr;
       }
     }
@@ -373,7 +365,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     }
   }
   if (def.expression.size() > kMaxExpr) {
-    ReportError(300, "Expression length exceeds 100 bytes [AddIndexTag()]");
+    ReportError(err::kKeyExprTooLong, "Expression length exceeds 100 bytes [AddIndexTag()]");
     return false;
   }
   OpenTag t;
@@ -385,7 +377,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   } release{t};
   const char type = ExprType(t.key_expr);
   if (type != kCharKey && type != kNumericKey && type != kDateKey) {
-    ReportError(254, "Wrong parser return type [AddIndexTag()]");
+    ReportError(err::kInternal, "Wrong parser return type [AddIndexTag()]");
     return false;
   }
   if (!condition.empty()) {
@@ -398,7 +390,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     key_length = v ? static_cast<int>(strnlen(static_cast<const char*>(v), 255)) : 0;
   }
   if (key_length < 1 || key_length > kMaxKeyLength) {
-    ReportError(266, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
+    ReportError(err::kInvalidSize, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
     return false;
   }
   TagLayout layout;
@@ -422,7 +414,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     try {
       root = BuildTagTree(ix.file, t.tag->order(), def.unique, keys, a.record_count, &any, index_name);
     } catch (const std::bad_alloc&) {
-      ReportError(217, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
+      ReportError(err::kNoMemory, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
                            " bytes of memory are needed. [MakeIndex]");
       return false;
     }
@@ -463,7 +455,7 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
   for (const TagDefinition& def : definitions) {
     if (def.name.empty()) break;
     if (ix.file.TagsInUse() >= kMaxTags) {
-      ReportError(220, "Too many tags for " + name + " [MakeIndex]");
+      ReportError(err::kInvalidParameter, "Too many tags for " + name + " [MakeIndex]");
       all = false;
       break;
     }
@@ -485,7 +477,7 @@ bool SetIndexTo(std::string_view file_name) {
   const std::string name = IndexFileName(a, file_name);
   const std::string path = ResolvePathNoCase(name);
   if (!FileExistsName(path)) {
-    ReportError(2, "SetIndexTo(" + name + ")");
+    ReportError(err::kFileNotFound, "SetIndexTo(" + name + ")");
     return false;
   }
   std::unique_ptr<AreaIndex> ix = OpenIndexFile(a, path, name);
@@ -525,7 +517,7 @@ bool ReadIndexTagList(std::string_view file_name, std::vector<std::string>* line
     return true;
   }
   if (!FileExistsName(path)) {
-    ReportError(2, "SetIndexTo(" + name + ")");
+    ReportError(err::kFileNotFound, "SetIndexTo(" + name + ")");
     return false;
   }
   const std::string unable = "Unable to open index: " + name + " [OpenIndex/Set_Index_To]";
@@ -540,10 +532,10 @@ bool ReadIndexTagList(std::string_view file_name, std::vector<std::string>* line
     uint8_t header[kTagHeaderUsed];
     size_t got = 0;
     const int rc = e.header_block < kFirstFreeBlock
-                       ? kCorruptIndex
+                       ? err::kCorruptIndex
                        : file.ReadBlocks(e.header_block, header, sizeof header, &got);
     if (rc != 0 || got != sizeof header) {
-      IndexReport(rc != 0 ? rc : kCorruptIndex, unable);
+      IndexReport(rc != 0 ? rc : err::kCorruptIndex, unable);
       return false;
     }
     IndexTag tag(file, i, e.header_block, header, e.name, name, a.number);
@@ -558,11 +550,11 @@ void SetOrderTo(int n) {
   WorkArea& a = *ap;
   try {
     if (a.index == nullptr) {
-      IndexReport(221, "Index not open. (DBF=" + a.file_name + ") [Set_Order_To(" + std::to_string(n) + ")]");
+      IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [Set_Order_To(" + std::to_string(n) + ")]");
       return;
     }
     if (n < 0 || n > static_cast<int>(a.index->tags.size())) {
-      IndexReport(220, "Invalid Index Order Specified: SET_ORDER_TO. [Set_Order_To(" + std::to_string(n) +
+      IndexReport(err::kInvalidParameter, "Invalid Index Order Specified: SET_ORDER_TO. [Set_Order_To(" + std::to_string(n) +
                            ")] (DBF=" + a.file_name + ")");
       return;
     }
@@ -584,7 +576,7 @@ void SetOrderToTag(std::string_view name) {
     return;
   }
   if (a.index == nullptr) {
-    IndexReport(221, "Index not open. (DBF=" + a.file_name + ") [SetOrderToTag(" + tag_name + ")]");
+    IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [SetOrderToTag(" + tag_name + ")]");
     return;
   }
   const std::string upper = UpperAnsi(tag_name);
@@ -594,7 +586,7 @@ void SetOrderToTag(std::string_view name) {
       return;
     }
   }
-  IndexReport(220, "Invalid Index Order Specified: SET_ORDER_TO. [SetOrderToTag(" + tag_name +
+  IndexReport(err::kInvalidParameter, "Invalid Index Order Specified: SET_ORDER_TO. [SetOrderToTag(" + tag_name +
                        ")] (DBF=" + a.file_name + ")");
 }
 
@@ -609,11 +601,11 @@ bool Find(std::string_view text) {
   WorkArea& a = *ap;
   if (text.size() > 100) text = text.substr(0, 100);
   if (a.index == nullptr) {
-    IndexReport(221, "Index not open. (DBF=" + a.file_name + ") [Find]");
+    IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [Find]");
     return false;
   }
   if (a.index->order == 0) {
-    ReportError(254, "Cannot use Find() with index order 0 (natural order) [Find]");
+    ReportError(err::kInternal, "Cannot use Find() with index order 0 (natural order) [Find]");
     return false;
   }
   if (text.empty()) return false;
@@ -680,7 +672,7 @@ bool Reindex() {
     }
     if (a.index->order > 0) controlling = a.index->controlling()->name();
   } catch (const std::bad_alloc&) {
-    ReportError(217, a.file_name + " [Reindex()]");
+    ReportError(err::kNoMemory, a.file_name + " [Reindex()]");
     return false;
   }
   const std::string name = a.index->file_name;
@@ -722,7 +714,7 @@ bool AppendNewKey(WorkArea& a) {
     }
     bool inserted = false;
     if (tag.Insert(key, a.current, &inserted) != Step::kOk) {
-      ReportError(kCorruptIndex, "Index file corrupted. " + tag.index_name() + " [AppendNewKey]");
+      ReportError(err::kCorruptIndex, "Index file corrupted. " + tag.index_name() + " [AppendNewKey]");
       ok = false;
       continue;
     }
@@ -765,7 +757,7 @@ bool CompareKeys(WorkArea& a) {
         continue;
       }
       if (!found && !tag.unique()) {
-        ReportError(254, "Record number " + std::to_string(a.current) + " not found in index. " +
+        ReportError(err::kInternal, "Record number " + std::to_string(a.current) + " not found in index. " +
                              tag.index_name() + " [CompareKeys]");
         ok = false;
       }

@@ -5,6 +5,7 @@
 
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expression.h"
 #include "engine/search.h"
 #include "engine/work_area.h"
@@ -15,10 +16,7 @@
 namespace sv {
 namespace {
 
-std::vector<TTzODbf*>& Registry() {
-  static std::vector<TTzODbf*> components;
-  return components;
-}
+std::vector<TTzODbf*>& Registry() { return Engine().components; }
 
 std::string First10Upper(const std::string& s) { return UpperText(s.substr(0, 10)); }
 
@@ -107,7 +105,7 @@ void TTzODbf::SelectArea(const char* operation) {
   if (area_ == 0) {
     std::string detail =
         std::string("Database is not open [") + name_ + "." + operation + "]";
-    ReportError(1103, detail);
+    ReportError(err::kInvalidOperation, detail);
     // Operating on a closed table ends the program whatever the checking.
     HaltProgram(1103, detail);
   }
@@ -345,12 +343,12 @@ int TTzODbf::LookupField(const std::string& name, const char* operation,
   WorkArea& a = *CurrentArea();
   int n = sv::FieldNo(a, name);
   if (n == 0) {
-    ReportError(220, "Field '" + name + "' not in '" + a.file_name + "' [" + operation + "]");
+    ReportError(err::kInvalidParameter, "Field '" + name + "' not in '" + a.file_name + "' [" + operation + "]");
     return 0;
   }
   const DbfFieldDef& f = a.field(n);
   if (!accepts(f.type, f.decimals)) {
-    ReportError(220, std::string("'") + operation + "()' expects field '" + name +
+    ReportError(err::kInvalidParameter, std::string("'") + operation + "()' expects field '" + name +
                          "' to be of type:\r\n'" + expected_kind + "'.'" + name +
                          "' actually is: '" + ActualTypeText(f) + "'");
     return 0;
@@ -736,7 +734,7 @@ void TTzDbf::OpenProductionIndex() {
       }
       int code = LastErrorCode();
       // Missing, damaged or of another version: built again below.
-      if (code == 2 || code == 222 || code == 223) {
+      if (code == err::kFileNotFound || code == err::kCorruptIndex || code == err::kIndexVersion) {
         ClearLastError();
         mode = ciAlways;
       }

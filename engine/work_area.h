@@ -58,6 +58,9 @@ WorkArea* Area(int n);
 int CurrentAreaNumber();
 // nullptr when the current area is empty.
 WorkArea* CurrentArea();
+// Every command starts here: clears the last error and answers the current
+// area, or reports code 215 naming the command and answers nullptr.
+WorkArea* RequireArea(const char* command);
 
 // Whether the record in the area's buffers is visible: not hidden as deleted,
 // and admitted by the filter.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
 #include "engine/error.h"
 #include "engine/table_component.h"
 #include "engine/work_area.h"
@@ -19,8 +20,7 @@ using svtest::RecordingView;
 class RecordWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloseAllAreas();
-    Select(1);
+    ResetEngine();
     table_ = std::make_unique<TTzDbf>("ownspool");
     table_->DbfFields = {"m_company, C, 12, 0", "m_onhand, N, 4, 0", "m_inbox, L, 1, 0"};
     table_->HideDeletedRecs = true;
@@ -40,7 +40,7 @@ class RecordWindowTest : public ::testing::Test {
   void TearDown() override {
     view_.SetDataSource(nullptr);
     table_.reset();
-    CloseAllAreas();
+    ResetEngine();
   }
 
   TTzDataSet& window() { return table_->DataSet(); }
