@@ -835,25 +835,25 @@ size_t TextCapacity(const DbfFieldDef& f) {
   return 0;
 }
 
-void SetText(DbfTable& t, int n, std::string_view text) {
-  size_t len = std::min(text.size(), TextCapacity(t.field(n)));
-  uint8_t* p = At(t, n);
+void SetTextAt(uint8_t* p, const DbfFieldDef& f, std::string_view text) {
+  size_t len = std::min(text.size(), TextCapacity(f));
   p[0] = static_cast<uint8_t>(len);
   std::memcpy(p + 1, text.data(), len);
 }
 
-double Number(const DbfTable& t, int n) {
-  const DbfFieldDef& f = t.field(n);
-  if ((f.type == 'N' || f.type == 'F') && f.decimals > 0) return Double(t, n);
-  return Int(t, n);
+namespace {
+bool KeepsDouble(const DbfFieldDef& f) { return (f.type == 'N' || f.type == 'F') && f.decimals > 0; }
+}  // namespace
+
+double NumberAt(const uint8_t* p, const DbfFieldDef& f) {
+  return KeepsDouble(f) ? DoubleAt(p) : IntAt(p);
 }
 
-void SetNumber(DbfTable& t, int n, double v) {
-  const DbfFieldDef& f = t.field(n);
-  if ((f.type == 'N' || f.type == 'F') && f.decimals > 0) {
-    SetDouble(t, n, v);
+void SetNumberAt(uint8_t* p, const DbfFieldDef& f, double v) {
+  if (KeepsDouble(f)) {
+    std::memcpy(p, &v, sizeof v);
   } else {
-    SetInt(t, n, ToInt32(std::trunc(v)));
+    SetIntAt(p, ToInt32(std::trunc(v)));
   }
 }
 
