@@ -23,6 +23,8 @@ DbfFieldDef DefOf(char type, int length, int decimals) {
 
 }  // namespace
 
+std::string MemoText(int32_t block) { return block == 0 ? "none" : block < 0 ? "BLOB" : "MEMO"; }
+
 const BooleanTexts& LogicalTexts() {
   static const BooleanTexts texts;
   return texts;
@@ -57,10 +59,8 @@ std::string TTzField::DisplayText() const {
           FloatToTextWidth(0, decimals_, fv::NumberAt(v, DefOf(type_, length_, decimals_))));
     case 'L':
       return v[0] ? LogicalTexts().true_text : LogicalTexts().false_text;
-    case 'M': {
-      int32_t block = fv::IntAt(v);
-      return block == 0 ? "none" : block < 0 ? "BLOB" : "MEMO";
-    }
+    case 'M':
+      return MemoText(fv::IntAt(v));
     default:
       return {};
   }

@@ -14,7 +14,9 @@
 #include "engine/error.h"
 #include "engine/error_codes.h"
 #include "support/codepage.h"
+#include "support/file_names.h"
 #include "support/numbers.h"
+#include "support/text.h"
 
 namespace sv {
 namespace {
@@ -155,28 +157,6 @@ void ResetTable(DbfTable& t) {
 
 bool TypeIsMemoLike(char c) { return c == 'M' || c == 'B' || c == 'G' || c == 'P'; }
 
-std::string DefaultExtension(std::string name, const char* ext) {
-  size_t slash = name.find_last_of('/');
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    name += '.';
-    name += ext;
-  }
-  return name;
-}
-
-std::string TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void DbfFieldDef::SetName(std::string_view n) {
@@ -215,7 +195,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   ResetTable(t);
   t.file_name = name;
   t.path = ResolvePathNoCase(name);
-  t.short_name = BaseName(t.path).substr(0, 12);
+  t.short_name = FileNameOf(t.path).substr(0, 12);
   if (translate) t.short_name = AnsiToOem(t.short_name);
   t.translate = translate;
   t.exclusive = true;
@@ -354,7 +334,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
       return false;
     }
     if (TypeIsMemoLike(type)) memo = true;
-    std::string fname = TrimBlanks(s.name).substr(0, kMaxFieldName);
+    std::string fname = TrimText(s.name).substr(0, kMaxFieldName);
     for (char& c : fname) c = static_cast<char>(AnsiUpper(static_cast<uint8_t>(c)));
     if (fname.empty()) {
       ReportError(err::kBadFieldType, bad);
@@ -392,7 +372,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
   head[kVersionOffset] = memo ? kVersionMemo : kVersionPlain;
   Put16(head.data() + kRecordLengthOffset, static_cast<uint16_t>(record_length));
 
-  std::string file_name = DefaultExtension(TrimBlanks(name), "DBF");
+  std::string file_name = WithDefaultExtension(TrimText(name), "DBF");
   DbfTable t;
   t.file_name = file_name;
   t.path = file_name;
@@ -412,7 +392,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
   if (!CloseDbf(t)) return false;
   if (memo) {
     SysFile memo_file;
-    std::string memo_name = file_name.substr(0, file_name.find_last_of('.')) + ".DBT";
+    std::string memo_name = ReplaceExtension(file_name, ".DBT");
     code = memo_file.Open(memo_name, SysFile::Mode::kCreateOrTruncate, true);
     if (code == 0) {
       // An empty memo file: the next free block is 1.

@@ -12,6 +12,7 @@
 #include "engine/index_check.h"
 #include "engine/work_area.h"
 #include "support/codepage.h"
+#include "support/file_names.h"
 #include "support/files.h"
 #include "support/sysfile.h"
 #include "support/text.h"
@@ -30,11 +31,6 @@ void IndexReport(int code, const std::string& text) {
 }
 
 
-std::string RightTrimmed(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 bool HasSeparator(std::string_view s) {
   return s.find_first_of("/\\:") != std::string_view::npos;
 }
@@ -42,28 +38,6 @@ bool HasSeparator(std::string_view s) {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ReplaceExtension(const std::string& path, std::string_view ext) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  std::string base = path;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  return base + std::string(ext);
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.resize(dot);
-  return base;
-}
-
-std::string UpperAnsi(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(AnsiUpper(static_cast<uint8_t>(c)));
-  return out;
 }
 
 }  // namespace
@@ -318,15 +292,13 @@ AreaIndex::~AreaIndex() {
 std::string IndexFileName(const WorkArea& area, std::string_view file_name) {
   std::string name = TrimText(file_name);
   if (name.empty()) return ReplaceExtension(area.path.empty() ? area.file_name : area.path, ".MDX");
-  const size_t slash = name.find_last_of("/\\:");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".MDX";
+  if (!HasExtension(name, "/\\:")) name += ".MDX";
   if (!HasSeparator(name)) name = FolderOf(area.path.empty() ? area.file_name : area.path) + name;
   return name;
 }
 
 std::string IndexSemaphoreName(std::string_view table_file_name) {
-  return ReplaceExtension(std::string(table_file_name), ".@S@");
+  return ReplaceExtension(table_file_name, ".@S@");
 }
 
 std::string NormaliseKeyExpression(std::string_view text) {
@@ -356,7 +328,7 @@ namespace {
 
 bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   const std::string name = def.name.substr(0, std::min(def.name.size(), kMaxTagName));
-  const std::string condition = RightTrimmed(def.condition);
+  const std::string condition = TrimRightText(def.condition);
   if (!condition.empty()) {
     const int code = CheckExpr(condition, false);
     if (code != 0) {
@@ -403,8 +375,8 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   t.decimals = ExprDecimals(t.key_expr);
   uint8_t header[kBlockSize];
   FormatTagHeader(layout, 0, header);
-  const std::string index_name = ix.file_name + " [tag: " + UpperAnsi(name) + "]";
-  t.tag = std::make_unique<IndexTag>(ix.file, 0, 0, header, UpperAnsi(name), ix.file_name, a.number);
+  const std::string index_name = ix.file_name + " [tag: " + UpperText(name) + "]";
+  t.tag = std::make_unique<IndexTag>(ix.file, 0, 0, header, UpperText(name), ix.file_name, a.number);
 
   bool any = false;
   uint32_t root = 0;
@@ -446,7 +418,7 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
   const Ymd today = Today();
   const uint8_t date[3] = {static_cast<uint8_t>(today.year - 1900), static_cast<uint8_t>(today.month),
                            static_cast<uint8_t>(today.day)};
-  int code = ix.file.Create(path, BaseName(a.path.empty() ? a.file_name : a.path), date);
+  int code = ix.file.Create(path, BaseNameOf(a.path.empty() ? a.file_name : a.path), date);
   if (code != 0) {
     ReportError(code, " [MakeIndex]");
     return false;
@@ -579,7 +551,7 @@ void SetOrderToTag(std::string_view name) {
     IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [SetOrderToTag(" + tag_name + ")]");
     return;
   }
-  const std::string upper = UpperAnsi(tag_name);
+  const std::string upper = UpperText(tag_name);
   for (size_t i = 0; i < a.index->tags.size(); ++i) {
     if (a.index->tags[i].tag->name() == upper) {
       SetOrderTo(static_cast<int>(i + 1));

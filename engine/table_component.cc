@@ -9,6 +9,7 @@
 #include "engine/expression.h"
 #include "engine/search.h"
 #include "engine/work_area.h"
+#include "support/file_names.h"
 #include "support/files.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -45,8 +46,6 @@ std::string ActualTypeText(const DbfFieldDef& f) {
       return std::string(1, f.type);
   }
 }
-
-std::string MemoText(int32_t block) { return block == 0 ? "none" : block < 0 ? "BLOB" : "MEMO"; }
 
 bool IsValidViewFieldChar(char c, bool first) {
   if (c >= 'a' && c <= 'z') return true;
@@ -613,13 +612,7 @@ void TTzDbf::SetExclusive(bool on) {
 
 void TTzDbf::SetDbfFileName(const std::string& name) {
   std::string trimmed = TrimText(name);
-  if (!trimmed.empty() && trimmed.back() != '.') {
-    size_t slash = trimmed.find_last_of('/');
-    size_t dot = trimmed.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      trimmed += ".DBF";
-    }
-  }
+  if (!trimmed.empty() && trimmed.back() != '.') trimmed = WithDefaultExtension(trimmed, "DBF");
   file_name_ = trimmed;
   if (file_name_.empty()) {
     Close();
@@ -688,12 +681,7 @@ void TTzDbf::OpenProductionIndex() {
   }
   SetProductionIndexFlag(a, true);
   TCreateIndex mode = CreateIndex;
-  size_t slash = file_name_.find_last_of('/');
-  size_t dot = file_name_.find_last_of('.');
-  std::string index_file =
-      (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-          ? file_name_ + ".MDX"
-          : file_name_.substr(0, dot) + ".MDX";
+  const std::string index_file = ReplaceExtension(file_name_, ".MDX");
   if (mode == ciNever) {
     SetIndexTo(index_file);
     return;

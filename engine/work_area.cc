@@ -12,6 +12,7 @@
 #include "engine/error.h"
 #include "engine/error_codes.h"
 #include "engine/hooks.h"
+#include "support/file_names.h"
 #include "support/numbers.h"
 #include "support/sysfile.h"
 #include "support/text.h"
@@ -40,43 +41,9 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
-
-// Deletes every occurrence of an option word (" EXCLUSIVE") that is not
-// followed by a letter, digit, '\' or '_'.
-bool RemoveOptionWord(const std::string& word, std::string& text) {
-  bool removed = false;
-  size_t pos = 0;
-  while ((pos = text.find(word, pos)) != std::string::npos) {
-    size_t end = pos + word.size();
-    unsigned char next = end < text.size() ? static_cast<unsigned char>(text[end]) : ' ';
-    if (std::isalnum(next) || next == '\\' || next == '_') {
-      pos = end;
-      continue;
-    }
-    text.erase(pos, word.size());
-    removed = true;
-  }
-  return removed;
-}
-
-std::string WithDefaultExtension(std::string name) {
-  size_t slash = name.find_last_of('/');
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".DBF";
-  return name;
-}
-
-std::string BaseNameUpper(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.resize(dot);
-  return UpperAscii(base);
-}
-
 // The engine's full form of a table name: upper case, full path, extension.
 std::string TableNameOf(std::string_view name) {
-  return WithDefaultExtension(FullPathOf(UpperAscii(TrimText(name))));
+  return WithDefaultExtension(FullPathOf(UpperAscii(TrimText(name))), "DBF");
 }
 
 void CloseArea(int n) {
@@ -188,7 +155,7 @@ bool Use(std::string_view command) {
   std::string text = TrimText(command);
   if (text.empty()) return true;
   text = UpperAscii(text) + " ";
-  RemoveOptionWord(" EXCLUSIVE", text);
+  EraseWord(" EXCLUSIVE", text);
   std::string alias;
   size_t alias_pos = text.find(" ALIAS ");
   if (alias_pos != std::string::npos) {
@@ -198,7 +165,7 @@ bool Use(std::string_view command) {
     text.resize(alias_pos);
   }
   std::string name = TableNameOf(text);
-  if (alias.empty()) alias = BaseNameUpper(name);
+  if (alias.empty()) alias = UpperAscii(BaseNameOf(name));
 
   auto area = std::make_unique<WorkArea>();
   area->number = Engine().current;

@@ -1,6 +1,7 @@
 # Sources of support/, listed by hand so that a file lands in the library it belongs to.
 set(SV_SUPPORT_SOURCES
   ${CMAKE_SOURCE_DIR}/support/codepage.cc
+  ${CMAKE_SOURCE_DIR}/support/file_names.cc
   ${CMAKE_SOURCE_DIR}/support/files.cc
   ${CMAKE_SOURCE_DIR}/support/locale.cc
   ${CMAKE_SOURCE_DIR}/support/numbers.cc
