@@ -177,7 +177,7 @@ size_t FieldValueSize(const DbfFieldDef& f) {
     case 'C':
       return static_cast<size_t>(f.length) + 1;
     case 'D':
-      return 11;  // the formatted date, "MM/DD/YYYY" at most, whatever the file says
+      return kMaxDateText + 1;
     case 'N':
     case 'F':
       return f.decimals > 0 ? 8 : 4;
@@ -350,7 +350,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     } else if (type == 'L') {
       length = 1;
     } else {
-      length = 10;
+      length = kMemoFieldLength;
     }
     // A length or decimal count that does not fit its descriptor byte would
     // silently become another field.
@@ -670,9 +670,7 @@ void ScatterRecord(DbfTable& t) {
         size_t n8 = std::min<size_t>(f.length, 8);
         std::memset(stored, ' ', 8);
         std::memcpy(stored, p, n8);
-        std::string text = StoredDateToText(std::string_view(stored, 8));
-        v[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 10));
-        std::memcpy(v + 1, text.data(), v[0]);
+        fv::SetTextAt(v, f, StoredDateToText(std::string_view(stored, 8)));
         break;
       }
       case 'M': {
@@ -811,7 +809,7 @@ namespace fv {
 
 size_t TextCapacity(const DbfFieldDef& f) {
   if (f.type == 'C') return f.length;
-  if (f.type == 'D') return 10;
+  if (f.type == 'D') return kMaxDateText;
   return 0;
 }
 

@@ -13,12 +13,12 @@
 #include "engine/expr_machine.h"
 #include "engine/expr_parser.h"
 #include "engine/hooks.h"
+#include "engine/mdx_format.h"
 #include "support/numbers.h"
 
 namespace sv {
 namespace {
 
-constexpr size_t kMaxKeyText = 220;
 
 class BlankAtEof {
  public:
@@ -110,7 +110,7 @@ int CheckExpr(std::string_view text, bool is_key) {
   int code = 0;
   if (t.empty()) {
     code = err::kEmptyExpr;
-  } else if (is_key && t.size() > kMaxKeyText) {
+  } else if (is_key && t.size() > mdx::kMaxExpr) {
     code = err::kKeyTooLong;
   } else {
     ErrorCheckingOff off;

@@ -571,7 +571,7 @@ bool Find(std::string_view text) {
   WorkArea* ap = RequireArea("Find");
   if (ap == nullptr) return false;
   WorkArea& a = *ap;
-  if (text.size() > 100) text = text.substr(0, 100);
+  if (text.size() > kMaxKeyLength) text = text.substr(0, kMaxKeyLength);
   if (a.index == nullptr) {
     IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [Find]");
     return false;

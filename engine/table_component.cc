@@ -7,6 +7,7 @@
 #include "engine/error.h"
 #include "engine/error_codes.h"
 #include "engine/expression.h"
+#include "engine/mdx_format.h"
 #include "engine/search.h"
 #include "engine/work_area.h"
 #include "support/file_names.h"
@@ -19,7 +20,7 @@ namespace {
 
 std::vector<TTzODbf*>& Registry() { return Engine().components; }
 
-std::string First10Upper(const std::string& s) { return UpperText(s.substr(0, 10)); }
+std::string AliasOfName(const std::string& s) { return UpperText(s.substr(0, kAliasSignificant)); }
 
 bool AcceptsCharacter(char type, int) { return type == 'C'; }
 bool AcceptsLogical(char type, int) { return type == 'L'; }
@@ -63,13 +64,13 @@ std::vector<TagDefinition> TagDefinitionsFrom(const std::vector<std::string>& in
     const std::string& line = index_list[i];
     TagDefinition d;
     size_t comma = line.find(',');
-    d.name = line.substr(0, std::min(comma, line.size())).substr(0, 10);
+    d.name = line.substr(0, std::min(comma, line.size())).substr(0, mdx::kMaxTagName);
     if (comma != std::string::npos) {
       d.descending = comma + 1 < line.size() && line[comma + 1] == 'T';
       d.unique = comma + 3 < line.size() && line[comma + 3] == 'T';
-      if (comma + 5 <= line.size()) d.expression = line.substr(comma + 5, 220);
+      if (comma + 5 <= line.size()) d.expression = line.substr(comma + 5, mdx::kMaxExpr);
     }
-    d.condition = index_list[i + 1].substr(0, 220);
+    d.condition = index_list[i + 1].substr(0, mdx::kMaxExpr);
     definitions.push_back(d);
   }
   return definitions;
@@ -80,7 +81,7 @@ bool SplitFieldLine(const std::string& line, DbfFieldSpec& field_def) {
   size_t c1 = line.find(',');
   size_t c2 = line.find(',', c1 + 1);
   size_t c3 = line.find(',', c2 + 1);
-  field_def.name = TrimText(line.substr(0, c1)).substr(0, 10);
+  field_def.name = TrimText(line.substr(0, c1)).substr(0, dbf::kMaxFieldName);
   std::string type = TrimText(line.substr(c1 + 1, c2 - c1 - 1));
   field_def.type = type.empty() ? ' ' : type[0];
   // Kept as read: cut to 8 bits, a length of 300 would silently become 44
@@ -379,7 +380,7 @@ std::string TTzODbf::GetField(const std::string& name) {
 
 bool TTzODbf::Find(const std::string& key) {
   SelectArea("Find");
-  bool found = sv::Find(std::string_view(key).substr(0, 100));
+  bool found = sv::Find(key);
   Resync();
   return found;
 }
@@ -627,7 +628,7 @@ void TTzDbf::SetName(const std::string& name) {
     return;
   }
   for (TTzODbf* other : TableComponents()) {
-    if (other != this && First10Upper(other->Name()) == First10Upper(name)) {
+    if (other != this && AliasOfName(other->Name()) == AliasOfName(name)) {
       ShowWarning(
           "The first 10 characters of Name property\r\nmust be unique, since this part\r\nof "
           "the name is used as an ALIAS.");
@@ -650,7 +651,7 @@ bool TTzDbf::Open() {
   }
   std::string command = file_name_;
   if (exclusive_) command += " EXCLUSIVE";
-  if (!TrimText(name_).empty()) command += " ALIAS " + name_.substr(0, 10);
+  if (!TrimText(name_).empty()) command += " ALIAS " + name_.substr(0, kAliasSignificant);
   if (!OpenArea(command, AutoFixRecCount)) return false;
   OpenProductionIndex();
   DataSet().ClearFieldDefs();

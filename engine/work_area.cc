@@ -161,7 +161,7 @@ bool Use(std::string_view command) {
   if (alias_pos != std::string::npos) {
     std::string rest = TrimText(text.substr(alias_pos + 7));
     alias = rest.substr(0, std::min(rest.find(' '), rest.size()));
-    if (alias.size() > 64) alias.resize(64);
+    if (alias.size() > kMaxAlias) alias.resize(kMaxAlias);
     text.resize(alias_pos);
   }
   std::string name = TableNameOf(text);

@@ -28,6 +28,11 @@ constexpr int kWorkAreaCount = 133;
 constexpr int kAppendFromArea = 135;
 // Aliases are looked up in areas 1 to this one.
 constexpr int kLastAliasArea = 132;
+// An alias given with USE is cut to kMaxAlias characters; aliases are told
+// apart by their first kAliasSignificant, and a table component's alias is
+// that much of its name.
+constexpr size_t kMaxAlias = 64;
+constexpr size_t kAliasSignificant = 10;
 
 enum LockState : int {
   kNoLock = 0,
