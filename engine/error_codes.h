@@ -6,12 +6,20 @@
 
 namespace sv::err {
 
-// System codes.
+// System codes (support/sysfile maps errno to them).
 inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kOutOfMemory = 8;
+inline constexpr int kDataInvalid = 13;
+inline constexpr int kNotSameDevice = 17;
+inline constexpr int kWriteProtected = 19;
+inline constexpr int kGeneralFailure = 31;
 inline constexpr int kSharingViolation = 32;
 inline constexpr int kDiskRead = 100;
+inline constexpr int kDiskWrite = 101;
 
 // Table codes.
 inline constexpr int kNotDbase = 210;

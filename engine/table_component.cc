@@ -107,7 +107,7 @@ void TTzODbf::SelectArea(const char* operation) {
         std::string("Database is not open [") + name_ + "." + operation + "]";
     ReportError(err::kInvalidOperation, detail);
     // Operating on a closed table ends the program whatever the checking.
-    HaltProgram(1103, detail);
+    HaltProgram(err::kInvalidOperation, detail);
   }
   if (CurrentAreaNumber() != area_) Select(area_);
   Switches().hide_deleted = HideDeletedRecs;
@@ -763,12 +763,12 @@ bool TTzDbf::CreateTableFile() {
     int new_decimals = decimals;
     if (std::string("CDFLMN").find(type) == std::string::npos || type == ' ') new_type = 'C';
     if (type == 'N') {
-      if (length > 20) new_length = 20;
-      if (decimals > 18) new_decimals = 18;
+      if (length > dbf::kMaxNumericLength) new_length = dbf::kMaxNumericLength;
+      if (decimals > dbf::kMaxNumericDecimals) new_decimals = dbf::kMaxNumericDecimals;
       if (decimals != 0 && length - decimals < 2) new_decimals = std::max(0, length - 2);
     }
-    if (type == 'C' && length > 254) {
-      new_length = 254;
+    if (type == 'C' && length > dbf::kMaxCharLength) {
+      new_length = dbf::kMaxCharLength;
       new_decimals = 0;
     }
     if (new_type != type || new_length != length || new_decimals != decimals) {
