@@ -2,6 +2,7 @@
 set(SV_MATCH_SOURCES
   ${CMAKE_SOURCE_DIR}/match/colour.cc
   ${CMAKE_SOURCE_DIR}/match/master_scan.cc
+  ${CMAKE_SOURCE_DIR}/match/match_listing.cc
   ${CMAKE_SOURCE_DIR}/match/palette_list.cc
   ${CMAKE_SOURCE_DIR}/match/program_tables.cc
   ${CMAKE_SOURCE_DIR}/match/source_key.cc
