@@ -6,18 +6,11 @@
 #include "engine/dbf_table.h"
 #include "engine/error.h"
 #include "match/program_tables.h"
+#include "testlib/master_rows.h"
 #include "testlib/temp_dir.h"
 
 namespace sv {
 namespace {
-
-struct Thread {
-  const char* company;
-  const char* type;
-  const char* name;
-  const char* color;
-  int r, g, b;
-};
 
 class MatchListingTest : public ::testing::Test {
  protected:
@@ -29,22 +22,12 @@ class MatchListingTest : public ::testing::Test {
     WriteSettings(10);
   }
 
-  void WriteMaster(const std::vector<Thread>& threads) {
+  void WriteMaster(const std::vector<svtest::MasterRow>& rows) {
     const std::string path = dir_.File(kManthreadFile);
     ASSERT_TRUE(CreateDBF(path, FieldSpecsOf(kManthreadFile)));
     DbfTable t;
     ASSERT_TRUE(OpenDbf(t, path, true));
-    for (const Thread& th : threads) {
-      fv::SetText(t, 1, th.company);
-      fv::SetText(t, 2, th.type);
-      fv::SetText(t, 3, th.name);
-      fv::SetText(t, 4, th.color);
-      fv::SetInt(t, 5, th.r);
-      fv::SetInt(t, 6, th.g);
-      fv::SetInt(t, 7, th.b);
-      GatherRecord(t);
-      ASSERT_TRUE(PutDbfRecord(t, t.record_count + 1));
-    }
+    ASSERT_TRUE(svtest::AppendMasterRows(t, rows));
     ASSERT_TRUE(CloseDbf(t));
   }
 
