@@ -607,7 +607,6 @@ void AppendFrom(std::string_view file_name) {
   SetLastErrorCode(first_error);
 }
 
-
 bool FLock() {
   WorkArea* a = RequireArea("FLock");
   if (a == nullptr) return false;
