@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
 #include "engine/work_area.h"
 #include "support/files.h"
 #include "testlib/temp_dir.h"
@@ -12,7 +13,7 @@ namespace {
 TEST(ProgramTablesTest, EveryTableOpensInDeclarationOrderWithItsLayout) {
   svtest::TempDir dir;
   svtest::ScopedChdir here(dir.path());
-  CloseAllAreas();
+  ResetEngine();
   {
     ProgramTables tables;
     const auto& declarations = ProgramTableDeclarations();
@@ -41,7 +42,7 @@ TEST(ProgramTablesTest, EveryTableOpensInDeclarationOrderWithItsLayout) {
 TEST(ProgramTablesTest, TablesClosedAllOpenAgainInTheSameAreas) {
   svtest::TempDir dir;
   svtest::ScopedChdir here(dir.path());
-  CloseAllAreas();
+  ResetEngine();
   ProgramTables tables;
   tables.OpenAll();
   tables.CloseAll();
