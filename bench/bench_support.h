@@ -8,7 +8,6 @@
 #include <string>
 
 #include "engine/engine_state.h"
-#include "engine/work_area.h"
 
 namespace svbench {
 
@@ -23,16 +22,10 @@ inline const std::string& BenchDir() {
   return dir;
 }
 
-// Starts the engine once, closes every area and selects area 1, with OEM
-// tables and deleted records hidden, as the program's tables are.
+// Resets the engine, with OEM tables and deleted records hidden, as the
+// program's tables are.
 inline void Start() {
-  static const bool started = [] {
-    sv::EngineStartup();
-    return true;
-  }();
-  (void)started;
-  sv::CloseAllAreas();
-  sv::Select(1);
+  sv::ResetEngine();
   sv::Switches().oem_language = true;
   sv::Switches().hide_deleted = true;
 }

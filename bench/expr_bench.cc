@@ -70,7 +70,7 @@ std::string SyntheticTable() {
 struct Master {
   Master() {
     sv::SetLocaleOverride(sv::LocaleFacts{});
-    sv::EngineStartup();
+    sv::ResetEngine();
     std::string shipped = std::string(SV_SHIPPED_DATA_DIR) + "/mnthread.svx";
     path = std::filesystem::exists(shipped) ? shipped : SyntheticTable();
     synthetic = path != shipped;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/dates.h"
+#include "engine/dbf_table.h"
 #include "engine/error.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -11,37 +12,18 @@
 namespace sv {
 namespace {
 
-size_t ValueSizeOf(char type, int length, int decimals) {
-  switch (type) {
-    case 'C':
-      return static_cast<size_t>(length) + 1;
-    case 'D':
-      return 11;
-    case 'N':
-    case 'F':
-      return decimals > 0 ? 8 : 4;
-    case 'L':
-      return 1;
-    case 'M':
-      return 4;
-    default:
-      return 0;
-  }
-}
-
-double ReadDouble(const uint8_t* p) {
-  double v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-int32_t ReadInt(const uint8_t* p) {
-  int32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// The table file's definition of a window field, for its value rules.
+DbfFieldDef DefOf(char type, int length, int decimals) {
+  DbfFieldDef f;
+  f.type = type;
+  f.length = static_cast<uint8_t>(length);
+  f.decimals = static_cast<uint8_t>(decimals);
+  return f;
 }
 
 }  // namespace
+
+std::string MemoText(int32_t block) { return block == 0 ? "none" : block < 0 ? "BLOB" : "MEMO"; }
 
 const BooleanTexts& LogicalTexts() {
   static const BooleanTexts texts;
@@ -59,7 +41,7 @@ TTzField::TTzField(TTzDataSet* owner, std::string name, char type, int length, i
       length_(length),
       decimals_(decimals),
       field_number_(field_number),
-      size_(ValueSizeOf(type, length, decimals)) {}
+      size_(FieldValueSize(DefOf(type, length, decimals))) {}
 
 const uint8_t* TTzField::Value() const { return owner_->ActiveRowData() + offset_; }
 
@@ -68,20 +50,17 @@ std::string TTzField::DisplayText() const {
   const uint8_t* v = Value();
   switch (type_) {
     case 'C':
-      return TrimRightText(std::string(reinterpret_cast<const char*>(v + 1), v[0]));
+      return TrimRightText(fv::TextAt(v));
     case 'D':
-      return std::string(reinterpret_cast<const char*>(v + 1), v[0]);
+      return std::string(fv::TextAt(v));
     case 'N':
-    case 'F': {
-      double d = decimals_ > 0 ? ReadDouble(v) : ReadInt(v);
-      return TrimText(FloatToTextWidth(0, decimals_, d));
-    }
+    case 'F':
+      return TrimText(
+          FloatToTextWidth(0, decimals_, fv::NumberAt(v, DefOf(type_, length_, decimals_))));
     case 'L':
       return v[0] ? LogicalTexts().true_text : LogicalTexts().false_text;
-    case 'M': {
-      int32_t block = ReadInt(v);
-      return block == 0 ? "none" : block < 0 ? "BLOB" : "MEMO";
-    }
+    case 'M':
+      return MemoText(fv::IntAt(v));
     default:
       return {};
   }
@@ -91,32 +70,26 @@ void TTzField::SetText(const std::string& text) {
   if (owner_->rows_.empty()) return;
   uint8_t value[256] = {};
   size_t n = size_;
+  const DbfFieldDef def = DefOf(type_, length_, decimals_);
   switch (type_) {
-    case 'C': {
-      size_t len = std::min<size_t>(text.size(), static_cast<size_t>(length_));
-      value[0] = static_cast<uint8_t>(len);
-      std::memcpy(value + 1, text.data(), len);
+    case 'C':
+      fv::SetTextAt(value, def, text);
       break;
-    }
     case 'D': {
       double day = CtoD(text);
       if (day == kBlankDate && !TrimText(text).empty()) {
         ShowWarning("Invalid Date '" + text + "' specified (Field: " + name_ + ")");
         return;
       }
-      std::string shown = day == kBlankDate ? BlankDateText() : DtoC(day);
-      value[0] = static_cast<uint8_t>(std::min<size_t>(shown.size(), 10));
-      std::memcpy(value + 1, shown.data(), value[0]);
+      fv::SetTextAt(value, def, day == kBlankDate ? BlankDateText() : DtoC(day));
       break;
     }
     case 'N':
     case 'F':
       if (decimals_ > 0) {
-        double d = TextToFloat(text);
-        std::memcpy(value, &d, sizeof d);
+        fv::SetNumberAt(value, def, TextToFloat(text));
       } else {
-        int32_t i = TextToLong(text);
-        std::memcpy(value, &i, sizeof i);
+        fv::SetIntAt(value, TextToLong(text));
       }
       break;
     case 'L': {
@@ -128,11 +101,9 @@ void TTzField::SetText(const std::string& text) {
                      : 0;
       break;
     }
-    case 'M': {
-      int32_t i = TextToLong(text);
-      std::memcpy(value, &i, sizeof i);
+    case 'M':
+      fv::SetIntAt(value, TextToLong(text));
       break;
-    }
     default:
       return;
   }

@@ -47,6 +47,10 @@ struct BooleanTexts {
 };
 const BooleanTexts& LogicalTexts();
 
+// What a view shows for a memo field: "none" for no block, "BLOB" for a
+// binary one, "MEMO" for text.
+std::string MemoText(int32_t block);
+
 // One window field: a table field as the views see it.
 class TTzField {
  public:

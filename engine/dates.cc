@@ -4,11 +4,10 @@
 #include <ctime>
 #include <optional>
 
+#include "engine/engine_state.h"
+
 namespace sv {
 namespace {
-
-DateForm g_form;
-std::optional<Ymd> g_today_override;
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -81,8 +80,8 @@ std::string Arrange(DateForm form, const std::string& y, const std::string& m,
 
 }  // namespace
 
-DateForm CurrentDateForm() { return g_form; }
-void SetDateForm(DateForm form) { g_form = form; }
+DateForm CurrentDateForm() { return Engine().date_form; }
+void SetDateForm(DateForm form) { Engine().date_form = form; }
 
 DateForm DateFormFromPattern(const std::string& pattern, char date_separator) {
   DateForm form;
@@ -134,7 +133,7 @@ double DayFromYmd(int year, int month, int day) {
 }
 
 Ymd Today() {
-  if (g_today_override) return *g_today_override;
+  if (Engine().today_override) return *Engine().today_override;
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -143,9 +142,9 @@ Ymd Today() {
 
 void SetTodayOverride(const Ymd* today) {
   if (today) {
-    g_today_override = *today;
+    Engine().today_override = *today;
   } else {
-    g_today_override.reset();
+    Engine().today_override.reset();
   }
 }
 
@@ -161,16 +160,16 @@ int CenturyWindowYear(int yy) {
 }
 
 std::string BlankDateText() {
-  std::string year(g_form.century ? 4 : 2, ' ');
-  return Arrange(g_form, year, "  ", "  ");
+  std::string year(Engine().date_form.century ? 4 : 2, ' ');
+  return Arrange(Engine().date_form, year, "  ", "  ");
 }
 
 std::string DtoC(double day_number) {
   Ymd d;
   if (!YmdFromDay(day_number, d)) return BlankDateText();
   std::string year = Pad4(d.year);
-  if (!g_form.century) year = year.substr(2);
-  return Arrange(g_form, year, Pad2(d.month), Pad2(d.day));
+  if (!Engine().date_form.century) year = year.substr(2);
+  return Arrange(Engine().date_form, year, Pad2(d.month), Pad2(d.day));
 }
 
 std::string DtoS(double day_number) {
@@ -181,7 +180,7 @@ std::string DtoS(double day_number) {
 
 bool ReadBackDateText(std::string_view text, Ymd& out) {
   DateParts parts;
-  if (!SplitDateText(text, g_form.century, parts)) return false;
+  if (!SplitDateText(text, Engine().date_form.century, parts)) return false;
   int month = ReadDigits(parts.month);
   int day = ReadDigits(parts.day);
   int year = ReadDigits(parts.year);
@@ -261,7 +260,7 @@ bool SplitDateText(std::string_view text, bool four_digit_year, DateParts& out) 
     if (p.size() > 4) p.resize(4);
     if (p.size() < 2) p.insert(0, 2 - p.size(), '0');
   }
-  switch (g_form.code) {
+  switch (Engine().date_form.code) {
     case 1:
       out.year = parts[0];
       out.month = parts[1];
@@ -313,8 +312,8 @@ double CtoD(std::string_view text) {
 std::string StoredDateToText(std::string_view s) {
   std::string v(s.substr(0, 8));
   v.resize(8, ' ');
-  std::string year = g_form.century ? v.substr(0, 4) : v.substr(2, 2);
-  return Arrange(g_form, year, v.substr(4, 2), v.substr(6, 2));
+  std::string year = Engine().date_form.century ? v.substr(0, 4) : v.substr(2, 2);
+  return Arrange(Engine().date_form, year, v.substr(4, 2), v.substr(6, 2));
 }
 
 std::string TextToStoredDate(std::string_view text) {

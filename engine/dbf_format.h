@@ -49,6 +49,14 @@ constexpr uint8_t kLiveFlag = ' ';
 
 // Longest field name kept.
 constexpr size_t kMaxFieldName = 10;
+// Longest date text a value holds ("MM/DD/YYYY"), whatever the file says.
+constexpr size_t kMaxDateText = 10;
+// Field widths the program's table declarations are corrected to.
+constexpr int kMaxCharLength = 254;
+constexpr int kMaxNumericLength = 20;
+constexpr int kMaxNumericDecimals = 18;
+// The length every memo field's descriptor gets.
+constexpr int kMemoFieldLength = 10;
 
 using le::Get16;
 using le::Get32;

@@ -12,8 +12,11 @@
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "support/codepage.h"
+#include "support/file_names.h"
 #include "support/numbers.h"
+#include "support/text.h"
 
 namespace sv {
 namespace {
@@ -154,28 +157,6 @@ void ResetTable(DbfTable& t) {
 
 bool TypeIsMemoLike(char c) { return c == 'M' || c == 'B' || c == 'G' || c == 'P'; }
 
-std::string DefaultExtension(std::string name, const char* ext) {
-  size_t slash = name.find_last_of('/');
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-    name += '.';
-    name += ext;
-  }
-  return name;
-}
-
-std::string TrimBlanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return std::string(s.substr(b, e - b));
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 void DbfFieldDef::SetName(std::string_view n) {
@@ -196,7 +177,7 @@ size_t FieldValueSize(const DbfFieldDef& f) {
     case 'C':
       return static_cast<size_t>(f.length) + 1;
     case 'D':
-      return 11;  // the formatted date, "MM/DD/YYYY" at most, whatever the file says
+      return kMaxDateText + 1;
     case 'N':
     case 'F':
       return f.decimals > 0 ? 8 : 4;
@@ -214,7 +195,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   ResetTable(t);
   t.file_name = name;
   t.path = ResolvePathNoCase(name);
-  t.short_name = BaseName(t.path).substr(0, 12);
+  t.short_name = FileNameOf(t.path).substr(0, 12);
   if (translate) t.short_name = AnsiToOem(t.short_name);
   t.translate = translate;
   t.exclusive = true;
@@ -235,19 +216,19 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   size_t got = 0;
   code = t.file.ReadAt(0, t.header, kHeaderSize, &got);
   if (code != 0 || got < kHeaderSize) {
-    return fail(210, NotDbase(t, " (", "Prolog is less than 32 bytes", ") [USE/OpenDBF]"));
+    return fail(err::kNotDbase, NotDbase(t, " (", "Prolog is less than 32 bytes", ") [USE/OpenDBF]"));
   }
   uint8_t version = t.header[kVersionOffset];
   // The dBase II (0x02) and level-7 (0x04, 0x8C) layouts are refused.
   if (version != 0x03 && version != 0x83 && version != 0x8B && version != 0xF5) {
-    return fail(210, NotDbase(t, "(", "Invalid version byte", ")+ [USE/OpenDBF]"));
+    return fail(err::kNotDbase, NotDbase(t, "(", "Invalid version byte", ")+ [USE/OpenDBF]"));
   }
   t.header_length = Get16(t.header + kHeaderLengthOffset);
   t.record_length = Get16(t.header + kRecordLengthOffset);
   int count = (static_cast<int>(t.header_length) - static_cast<int>(kHeaderSize)) /
               static_cast<int>(kDescriptorSize);
   if (t.header_length < kHeaderSize || count < 1 || count > kMaxFields) {
-    return fail(210, NotDbase(t, " (", "Number of fields is out of range", ") [Use/OpenDbf]"));
+    return fail(err::kNotDbase, NotDbase(t, " (", "Number of fields is out of range", ") [Use/OpenDbf]"));
   }
   t.has_memo = (version & kVersionMemoBit) != 0;
   int32_t header_count = static_cast<int32_t>(Get32(t.header + kRecordCountOffset));
@@ -260,14 +241,14 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   std::vector<uint8_t> descriptors(t.header_length - kHeaderSize);
   code = t.file.ReadAt(kHeaderSize, descriptors.data(), descriptors.size(), &got);
   if (code != 0 || got < descriptors.size()) {
-    return fail(100, "Error reading " + name + " [Use/OpenDbf]");
+    return fail(err::kDiskRead, "Error reading " + name + " [Use/OpenDbf]");
   }
 
   int offset = 1;
   for (int i = 1; i <= count; ++i) {
     const uint8_t* d = descriptors.data() + static_cast<size_t>(i - 1) * kDescriptorSize;
     if (d[0] == kHeaderTerminator) {
-      if (i == 1) return fail(222, "Error reading " + name + " [Use/OpenDbf]");
+      if (i == 1) return fail(err::kCorruptIndex, "Error reading " + name + " [Use/OpenDbf]");
       count = i - 1;
       break;
     }
@@ -283,7 +264,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
     if (type != 'C' && type != 'D' && type != 'F' && type != 'L' && type != 'M' &&
         type != 'N') {
       std::string shown_type = type == 0 ? std::string() : std::string(1, type);
-      return fail(211, "Field: " + fname + " [" + shown_type + "] in " + name +
+      return fail(err::kBadFieldType, "Field: " + fname + " [" + shown_type + "] in " + name +
                            " is not a valid field type");
     }
     f.type = type;
@@ -298,11 +279,11 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   // Headers this layer cannot work with safely are refused rather than read
   // past their buffers.
   if (static_cast<size_t>(t.header_length) < kHeaderSize + kDescriptorSize * t.fields.size() + 1) {
-    return fail(210, NotDbase(t, " (", "Header length does not cover the field descriptors",
+    return fail(err::kNotDbase, NotDbase(t, " (", "Header length does not cover the field descriptors",
                               ") [USE/OpenDBF]"));
   }
   if (t.record_length < 1 || static_cast<int>(t.record_length) < offset) {
-    return fail(210, NotDbase(t, " (", "Record length is smaller than its fields",
+    return fail(err::kNotDbase, NotDbase(t, " (", "Record length is smaller than its fields",
                               ") [USE/OpenDBF]"));
   }
 
@@ -316,7 +297,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
     // appends far past the end, a hole of blank records.
     const int64_t held = size > t.header_length ? (size - t.header_length) / t.record_length : 0;
     if (header_count < 0 || header_count > held) {
-      return fail(210, NotDbase(t, " (", "Record count is out of range", ") [USE/OpenDBF]"));
+      return fail(err::kNotDbase, NotDbase(t, " (", "Record count is out of range", ") [USE/OpenDBF]"));
     }
     t.record_count = header_count;
   }
@@ -335,7 +316,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
 bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_defs) {
   const std::string bad = "Invalid dBASE field definition [CreateDBF]";
   if (field_defs.empty() || field_defs.size() > static_cast<size_t>(kMaxFields)) {
-    ReportError(211, bad);
+    ReportError(err::kBadFieldType, bad);
     return false;
   }
   size_t header_length = kHeaderSize + kDescriptorSize * field_defs.size() + 1;
@@ -349,14 +330,14 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     char type = static_cast<char>(AnsiUpper(static_cast<uint8_t>(s.type)));
     if (type != 'C' && type != 'D' && type != 'F' && type != 'L' && type != 'N' &&
         !TypeIsMemoLike(type)) {
-      ReportError(211, bad);
+      ReportError(err::kBadFieldType, bad);
       return false;
     }
     if (TypeIsMemoLike(type)) memo = true;
-    std::string fname = TrimBlanks(s.name).substr(0, kMaxFieldName);
+    std::string fname = TrimText(s.name).substr(0, kMaxFieldName);
     for (char& c : fname) c = static_cast<char>(AnsiUpper(static_cast<uint8_t>(c)));
     if (fname.empty()) {
-      ReportError(211, bad);
+      ReportError(err::kBadFieldType, bad);
       return false;
     }
     int length;
@@ -369,12 +350,12 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     } else if (type == 'L') {
       length = 1;
     } else {
-      length = 10;
+      length = kMemoFieldLength;
     }
     // A length or decimal count that does not fit its descriptor byte would
     // silently become another field.
     if (length < 1 || length > 255 || decimals < 0 || decimals > 255) {
-      ReportError(211, bad);
+      ReportError(err::kBadFieldType, bad);
       return false;
     }
     uint8_t* d = head.data() + kHeaderSize + i * kDescriptorSize;
@@ -385,13 +366,13 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
     record_length += static_cast<size_t>(length);
   }
   if (record_length > 0xFFFF) {
-    ReportError(211, bad);
+    ReportError(err::kBadFieldType, bad);
     return false;
   }
   head[kVersionOffset] = memo ? kVersionMemo : kVersionPlain;
   Put16(head.data() + kRecordLengthOffset, static_cast<uint16_t>(record_length));
 
-  std::string file_name = DefaultExtension(TrimBlanks(name), "DBF");
+  std::string file_name = WithDefaultExtension(TrimText(name), "DBF");
   DbfTable t;
   t.file_name = file_name;
   t.path = file_name;
@@ -411,7 +392,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
   if (!CloseDbf(t)) return false;
   if (memo) {
     SysFile memo_file;
-    std::string memo_name = file_name.substr(0, file_name.find_last_of('.')) + ".DBT";
+    std::string memo_name = ReplaceExtension(file_name, ".DBT");
     code = memo_file.Open(memo_name, SysFile::Mode::kCreateOrTruncate, true);
     if (code == 0) {
       // An empty memo file: the next free block is 1.
@@ -428,7 +409,7 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
 
 bool GetDbfRecord(DbfTable& t, int32_t n) {
   if (n < 1 || n > t.record_count) {
-    ReportError(212, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
+    ReportError(err::kBeyondRange, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
                          ")  [GetDbfRecord]");
     return false;
   }
@@ -438,7 +419,7 @@ bool GetDbfRecord(DbfTable& t, int32_t n) {
   size_t got = 0;
   int code = t.cache.Read(t.file, offset, t.record.data(), len, &got);
   if (code != 0 || got < len) {
-    ReportError(code != 0 ? code : 213, "File:  " + t.file_name + "  [GetDbfRecord]");
+    ReportError(code != 0 ? code : err::kUnexpectedEof, "File:  " + t.file_name + "  [GetDbfRecord]");
     return false;
   }
   t.current = n;
@@ -450,7 +431,7 @@ bool PutDbfRecord(DbfTable& t, int32_t n) {
   bool append = n > t.record_count;
   if (append) n = t.record_count + 1;
   if (n < 1) {
-    ReportError(212, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
+    ReportError(err::kBeyondRange, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
                          ")  [GetDbfRecord]");
     return false;
   }
@@ -554,7 +535,7 @@ bool CompactDbf(DbfTable& t, const std::string& where) {
   std::vector<uint8_t> head(t.header_length);
   size_t got = 0;
   code = t.file.ReadAt(0, head.data(), head.size(), &got);
-  if (code == 0 && got < head.size()) code = 213;
+  if (code == 0 && got < head.size()) code = err::kUnexpectedEof;
   if (code != 0) return fail(code);
   uint8_t preserved[kPreservedSize];
   std::memcpy(preserved, head.data() + kPreservedOffset, kPreservedSize);
@@ -569,7 +550,7 @@ bool CompactDbf(DbfTable& t, const std::string& where) {
   std::vector<uint8_t> record(len);
   for (int32_t n = 1; n <= t.record_count; ++n) {
     code = t.cache.Read(t.file, RecordOffset(t, n), record.data(), len, &got);
-    if (code == 0 && got < len) code = 213;
+    if (code == 0 && got < len) code = err::kUnexpectedEof;
     if (code != 0) return fail(code);
     if (record[0] == kDeletedFlag) continue;
     ++kept;
@@ -689,9 +670,7 @@ void ScatterRecord(DbfTable& t) {
         size_t n8 = std::min<size_t>(f.length, 8);
         std::memset(stored, ' ', 8);
         std::memcpy(stored, p, n8);
-        std::string text = StoredDateToText(std::string_view(stored, 8));
-        v[0] = static_cast<uint8_t>(std::min<size_t>(text.size(), 10));
-        std::memcpy(v + 1, text.data(), v[0]);
+        fv::SetTextAt(v, f, StoredDateToText(std::string_view(stored, 8)));
         break;
       }
       case 'M': {
@@ -778,7 +757,7 @@ namespace {
 
 bool CheckFieldNumber(const DbfTable& t, int n, const char* query, bool allow_zero) {
   if ((n == 0 && allow_zero) || (n >= 1 && n <= t.field_count)) return true;
-  ReportError(220, std::string("Invalid field number. [") + query + "(" + std::to_string(n) +
+  ReportError(err::kInvalidParameter, std::string("Invalid field number. [") + query + "(" + std::to_string(n) +
                        ")]");
   return false;
 }
@@ -830,29 +809,29 @@ namespace fv {
 
 size_t TextCapacity(const DbfFieldDef& f) {
   if (f.type == 'C') return f.length;
-  if (f.type == 'D') return 10;
+  if (f.type == 'D') return kMaxDateText;
   return 0;
 }
 
-void SetText(DbfTable& t, int n, std::string_view text) {
-  size_t len = std::min(text.size(), TextCapacity(t.field(n)));
-  uint8_t* p = At(t, n);
+void SetTextAt(uint8_t* p, const DbfFieldDef& f, std::string_view text) {
+  size_t len = std::min(text.size(), TextCapacity(f));
   p[0] = static_cast<uint8_t>(len);
   std::memcpy(p + 1, text.data(), len);
 }
 
-double Number(const DbfTable& t, int n) {
-  const DbfFieldDef& f = t.field(n);
-  if ((f.type == 'N' || f.type == 'F') && f.decimals > 0) return Double(t, n);
-  return Int(t, n);
+namespace {
+bool KeepsDouble(const DbfFieldDef& f) { return (f.type == 'N' || f.type == 'F') && f.decimals > 0; }
+}  // namespace
+
+double NumberAt(const uint8_t* p, const DbfFieldDef& f) {
+  return KeepsDouble(f) ? DoubleAt(p) : IntAt(p);
 }
 
-void SetNumber(DbfTable& t, int n, double v) {
-  const DbfFieldDef& f = t.field(n);
-  if ((f.type == 'N' || f.type == 'F') && f.decimals > 0) {
-    SetDouble(t, n, v);
+void SetNumberAt(uint8_t* p, const DbfFieldDef& f, double v) {
+  if (KeepsDouble(f)) {
+    std::memcpy(p, &v, sizeof v);
   } else {
-    SetInt(t, n, ToInt32(std::trunc(v)));
+    SetIntAt(p, ToInt32(std::trunc(v)));
   }
 }
 

@@ -150,6 +150,28 @@ int FieldNo(const DbfTable& t, std::string_view name);
 // In-place access to the field value buffer, without checks.
 namespace fv {
 
+// One value at a given place, as FieldValueSize lays it out; the record
+// window's rows keep copies of the buffer and use the same rules.
+inline std::string_view TextAt(const uint8_t* p) {
+  return {reinterpret_cast<const char*>(p + 1), p[0]};
+}
+size_t TextCapacity(const DbfFieldDef& f);
+void SetTextAt(uint8_t* p, const DbfFieldDef& f, std::string_view text);
+inline double DoubleAt(const uint8_t* p) {
+  double v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline int32_t IntAt(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void SetIntAt(uint8_t* p, int32_t v) { std::memcpy(p, &v, sizeof v); }
+// A numeric value as a double, whichever form the field keeps.
+double NumberAt(const uint8_t* p, const DbfFieldDef& f);
+void SetNumberAt(uint8_t* p, const DbfFieldDef& f, double v);
+
 inline uint8_t* At(DbfTable& t, int n) { return t.values.data() + t.values_offset[n]; }
 inline const uint8_t* At(const DbfTable& t, int n) {
   return t.values.data() + t.values_offset[n];
@@ -158,31 +180,20 @@ inline bool Deleted(const DbfTable& t) { return t.values[0] != 0; }
 inline void SetDeleted(DbfTable& t, bool on) { t.values[0] = on ? 1 : 0; }
 
 // C and D values: a length-prefixed text.
-inline std::string_view Text(const DbfTable& t, int n) {
-  const uint8_t* p = At(t, n);
-  return {reinterpret_cast<const char*>(p + 1), p[0]};
+inline std::string_view Text(const DbfTable& t, int n) { return TextAt(At(t, n)); }
+inline void SetText(DbfTable& t, int n, std::string_view text) {
+  SetTextAt(At(t, n), t.field(n), text);
 }
-size_t TextCapacity(const DbfFieldDef& f);
-void SetText(DbfTable& t, int n, std::string_view text);
 
-inline double Double(const DbfTable& t, int n) {
-  double v;
-  std::memcpy(&v, At(t, n), sizeof v);
-  return v;
-}
+inline double Double(const DbfTable& t, int n) { return DoubleAt(At(t, n)); }
 inline void SetDouble(DbfTable& t, int n, double v) { std::memcpy(At(t, n), &v, sizeof v); }
-inline int32_t Int(const DbfTable& t, int n) {
-  int32_t v;
-  std::memcpy(&v, At(t, n), sizeof v);
-  return v;
-}
-inline void SetInt(DbfTable& t, int n, int32_t v) { std::memcpy(At(t, n), &v, sizeof v); }
+inline int32_t Int(const DbfTable& t, int n) { return IntAt(At(t, n)); }
+inline void SetInt(DbfTable& t, int n, int32_t v) { SetIntAt(At(t, n), v); }
 inline bool Bool(const DbfTable& t, int n) { return *At(t, n) != 0; }
 inline void SetBool(DbfTable& t, int n, bool v) { *At(t, n) = v ? 1 : 0; }
 
-// A numeric value as a double, whichever form the field keeps.
-double Number(const DbfTable& t, int n);
-void SetNumber(DbfTable& t, int n, double v);
+inline double Number(const DbfTable& t, int n) { return NumberAt(At(t, n), t.field(n)); }
+inline void SetNumber(DbfTable& t, int n, double v) { SetNumberAt(At(t, n), t.field(n), v); }
 
 }  // namespace fv
 

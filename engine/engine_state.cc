@@ -1,15 +1,26 @@
 #include "engine/engine_state.h"
 
-#include "engine/dates.h"
-#include "engine/hooks.h"
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/mdx_file.h"
 #include "support/locale.h"
 
 namespace sv {
 
-EngineSwitches& Switches() {
-  static EngineSwitches switches;
-  return switches;
+EngineState::EngineState() = default;
+
+// Areas still open at exit are closed while the rest of the state lives.
+EngineState::~EngineState() {
+  for (auto& area : areas) area.reset();
 }
+
+EngineState& Engine() {
+  static EngineState state;
+  return state;
+}
+
+EngineSwitches& Switches() { return Engine().switches; }
 
 void EngineStartup() {
   LocaleFacts facts = CurrentLocaleFacts();
@@ -19,7 +30,33 @@ void EngineStartup() {
   SetDateForm(form);
   std::string pattern = PatternOfForm(form);
   SetShortDateFormat(pattern, pattern[pattern.find_first_not_of("dMy")]);
+  Engine().started = true;
   InstallModuleHooks();
+}
+
+void ResetEngine() {
+  CloseAllAreas();
+  EngineState& e = Engine();
+  e.current = 1;
+  e.switches = EngineSwitches{};
+  ReporterState& r = e.reporter;
+  r.last_error = 0;
+  r.last_status = 0;
+  r.last_text.clear();
+  r.checking = true;
+  r.warning_mode = 2;
+  r.raise = false;
+  r.stopping = false;
+  e.blank_at_eof = false;
+  e.today_override.reset();
+  ReleaseNodeMemory();
+  EngineStartup();
+}
+
+void RequireStarted(const char* command) {
+  if (Engine().started) return;
+  std::fprintf(stderr, "The table engine was used before EngineStartup() [%s]\n", command);
+  std::abort();
 }
 
 }  // namespace sv

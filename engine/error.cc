@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/engine_state.h"
+
 namespace sv {
 namespace {
 
@@ -139,23 +141,7 @@ constexpr CodeText kCodes[] = {
     {1300, "File format not supported"},
 };
 
-struct ReporterState {
-  int last_error = 0;
-  int last_status = 0;
-  std::string last_text;
-  bool checking = true;
-  int warning_mode = 2;
-  bool raise = false;
-  bool stopping = false;
-  ErrorHandler handler;
-  HaltHook halt_hook;
-  WarningHook warning_hook;
-};
-
-ReporterState& State() {
-  static ReporterState state;
-  return state;
-}
+ReporterState& State() { return Engine().reporter; }
 
 constexpr const char kHaltCaption[] = "Program halted.";
 

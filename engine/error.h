@@ -75,6 +75,20 @@ using WarningHook = std::function<void(const std::string& text)>;
 void SetWarningHook(WarningHook hook);
 void ShowWarning(const std::string& text);
 
+// What the reporter holds; the engine state (engine_state.h) owns it.
+struct ReporterState {
+  int last_error = 0;
+  int last_status = 0;
+  std::string last_text;
+  bool checking = true;
+  int warning_mode = 2;
+  bool raise = false;
+  bool stopping = false;
+  ErrorHandler handler;
+  HaltHook halt_hook;
+  WarningHook warning_hook;
+};
+
 // Ends the program the way an engine error does: the halt message for the
 // given code and detail, then the exit. Used by the table component for code
 // 1103, which ends the program even with error checking off.

@@ -138,7 +138,6 @@ constexpr int kOpNegate = 383;
 constexpr size_t kScanLimit = 256;      // characters of the text scanned
 constexpr size_t kMaxTokenText = 80;    // identifier and number tokens
 constexpr size_t kLiteralArea = 511;    // all literals of one expression
-constexpr size_t kAliasCompare = 10;    // alias characters compared
 constexpr int kParserStackSize = 150;
 constexpr size_t kMaxValueText = 255;   // longest character value
 

@@ -18,9 +18,12 @@
 
 #include <cstddef>
 
+#include "engine/expr_codes.h"
+
 namespace sv::xfn {
 
-constexpr size_t kMaxText = 255;
+// Longest character value.
+constexpr size_t kMaxText = expr::kMaxValueText;
 
 // Numbers.
 double Abs(double n);

@@ -6,6 +6,7 @@
 
 #include "engine/dates.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expr_functions.h"
 #include "engine/work_area.h"
 
@@ -77,7 +78,7 @@ double Power(double a, double b) {
   if (a == 0) {
     if (b > 0) return 0;
     if (b == 0) return 1;
-    ReportError(358, kDivideByZero);
+    ReportError(err::kDivideByZero, kDivideByZero);
     return kDivideByZeroValue;
   }
   if (b != std::trunc(b)) return 0;
@@ -125,7 +126,7 @@ class Machine {
   // Room for a character value of `length` at the pool position.
   char* Allocate(uint32_t length) {
     if (!e_.pool || e_.pool_pos + length + 1 > e_.pool_size) {
-      ReportError(354, kPoolOverflow);
+      ReportError(err::kPoolOverflow, kPoolOverflow);
       throw Stop{};
     }
     return e_.pool.get() + e_.pool_pos;
@@ -157,7 +158,7 @@ class Machine {
     char* p = e_.pool.get() + e_.pool_pos;
     if (length > kMaxValueText) length = kMaxValueText;
     if (e_.pool_pos + length + 1 > e_.pool_size) {
-      ReportError(354, kPoolOverflow);
+      ReportError(err::kPoolOverflow, kPoolOverflow);
       throw Stop{};
     }
     p[length] = '\0';
@@ -263,7 +264,7 @@ class Machine {
             PushLogical(ins.value.logical != 0);
             break;
           default:
-            ReportError(356, kUnknownType);
+            ReportError(err::kUnknownType, kUnknownType);
             throw Stop{};
         }
         break;
@@ -321,7 +322,7 @@ class Machine {
       case kOpDiv: {
         double b = PopNumber(), a = PopNumber();
         if (b == 0) {
-          ReportError(358, kDivideByZero);
+          ReportError(err::kDivideByZero, kDivideByZero);
           PushNumber(kTypeN, kDivideByZeroValue);
         } else {
           PushNumber(kTypeN, a / b);
@@ -598,7 +599,7 @@ class Machine {
       }
       default:
         // The parser emits no other opcode.
-        ReportError(356, kUnknownType);
+        ReportError(err::kUnknownType, kUnknownType);
         throw Stop{};
     }
   }

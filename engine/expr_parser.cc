@@ -6,13 +6,12 @@
 
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expr_scanner.h"
 
 namespace sv::expr {
 namespace {
 
-constexpr int kCompileError = 351;
-constexpr int kNoMemory = 217;
 constexpr char kSyntaxError[] = "Syntax error";
 constexpr char kStackOverflow[] = "Parser_stack_overflow";
 
@@ -267,12 +266,12 @@ class Parser {
   [[noreturn]] void Fail(const std::string& what) {
     std::string detail = "Error in expression : " + what + "\r\n" +
                          ErrorWindow(text_, scanner_.last_read()) + "\r\n [AssignExpr]";
-    ReportError(kCompileError, detail);
+    ReportError(err::kCompile, detail);
     throw Abort{};
   }
 
   [[noreturn]] void FailMemory(const char* where) {
-    ReportError(kNoMemory, where);
+    ReportError(err::kNoMemory, where);
     throw Abort{};
   }
 

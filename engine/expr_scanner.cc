@@ -314,10 +314,10 @@ void Scanner::Resolve(Token& t, std::string_view name, std::string_view alias, b
   const DbfTable* table = nullptr;
   int area = 0;
   if (has_alias) {
-    std::string_view wanted = Cut(alias, kAliasCompare);
+    std::string_view wanted = Cut(alias, kAliasSignificant);
     for (int n = 1; n <= kLastAliasArea; ++n) {
       WorkArea* a = Area(n);
-      if (a && a->is_open() && Cut(a->alias, kAliasCompare) == wanted) {
+      if (a && a->is_open() && Cut(a->alias, kAliasSignificant) == wanted) {
         table = a;
         area = n;
         break;

@@ -9,27 +9,21 @@
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expr_machine.h"
 #include "engine/expr_parser.h"
 #include "engine/hooks.h"
+#include "engine/mdx_format.h"
 #include "support/numbers.h"
 
 namespace sv {
 namespace {
 
-constexpr int kFirstExprCode = 350;
-constexpr int kLastExprCode = 363;
-constexpr int kDivideByZeroCode = 358;
-constexpr size_t kMaxKeyText = 220;
-
-// Set while the table component's Evaluate runs: a table at end of file
-// then reads blank.
-bool g_blank_at_eof = false;
 
 class BlankAtEof {
  public:
-  BlankAtEof() : previous_(g_blank_at_eof) { g_blank_at_eof = true; }
-  ~BlankAtEof() { g_blank_at_eof = previous_; }
+  BlankAtEof() : previous_(Engine().blank_at_eof) { Engine().blank_at_eof = true; }
+  ~BlankAtEof() { Engine().blank_at_eof = previous_; }
 
  private:
   bool previous_;
@@ -65,7 +59,7 @@ void Release(CompiledExpr* e) { ReleaseExpr(e); }
 
 CompiledExpr* AssignExpr(std::string_view text) {
   int pending = LastErrorCode();
-  if (pending >= kFirstExprCode && pending <= kLastExprCode) ClearLastError();
+  if (pending >= err::kFirstExpr && pending <= err::kLastExpr) ClearLastError();
   std::unique_ptr<CompiledExpr> e;
   try {
     e = std::make_unique<CompiledExpr>();
@@ -73,7 +67,7 @@ CompiledExpr* AssignExpr(std::string_view text) {
     if (!expr::Compile(text, *e)) return nullptr;
   } catch (const std::bad_alloc&) {
     e.reset();
-    ReportError(217, " [AssignExpr]");
+    ReportError(err::kNoMemory, " [AssignExpr]");
     return nullptr;
   }
   return e.release();
@@ -82,13 +76,13 @@ CompiledExpr* AssignExpr(std::string_view text) {
 const void* EvaluateExpr(CompiledExpr* expr) {
   if (!expr) return nullptr;
   // A division by zero of an earlier run must not mark this one.
-  if (LastErrorCode() == kDivideByZeroCode) ClearLastError();
-  return expr::Run(*expr, g_blank_at_eof);
+  if (LastErrorCode() == err::kDivideByZero) ClearLastError();
+  return expr::Run(*expr, Engine().blank_at_eof);
 }
 
 std::string SEvaluate(CompiledExpr* expr) {
   if (!expr) {
-    ReportError(357, "Possibly AssignExpr has not been called [SEvaluate]");
+    ReportError(err::kNotAssigned, "Possibly AssignExpr has not been called [SEvaluate]");
     return {};
   }
   const void* r = EvaluateExpr(expr);
@@ -101,7 +95,7 @@ std::string SEvaluate(CompiledExpr* expr) {
     case expr::kTypeL:
       return *static_cast<const int32_t*>(r) ? ".T." : ".F.";
     default:
-      if (LastErrorCode() == kDivideByZeroCode) return std::string(expr->length, '*');
+      if (LastErrorCode() == err::kDivideByZero) return std::string(expr->length, '*');
       return FormatNumber(*static_cast<const double*>(r), expr->length, expr->decimals);
   }
 }
@@ -115,9 +109,9 @@ int CheckExpr(std::string_view text, bool is_key) {
   std::string_view t = TrimTrailingBlanks(text);
   int code = 0;
   if (t.empty()) {
-    code = 359;
-  } else if (is_key && t.size() > kMaxKeyText) {
-    code = 360;
+    code = err::kEmptyExpr;
+  } else if (is_key && t.size() > mdx::kMaxExpr) {
+    code = err::kKeyTooLong;
   } else {
     ErrorCheckingOff off;
     int memo = SetMemoPoolSize(0);
@@ -126,9 +120,9 @@ int CheckExpr(std::string_view text, bool is_key) {
     if (!e) {
       code = LastErrorCode();
     } else if (is_key && (e->type == 'M' || e->type == 'L')) {
-      code = 361;
+      code = err::kKeyType;
     } else if (!is_key && e->type != 'L') {
-      code = 362;
+      code = err::kConditionType;
     }
     ReleaseExpr(e);
   }

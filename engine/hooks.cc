@@ -1,18 +1,19 @@
 #include "engine/hooks.h"
 
+#include "engine/engine_state.h"
 #include "engine/expression.h"
 #include "engine/index.h"
 
 namespace sv {
 
 ExpressionHooks& ExprHooks() {
-  static ExpressionHooks hooks;
-  return hooks;
+  RequireStarted("expression");
+  return Engine().expression_hooks;
 }
 
 IndexHooks& IdxHooks() {
-  static IndexHooks hooks;
-  return hooks;
+  RequireStarted("index");
+  return Engine().index_hooks;
 }
 
 void InstallModuleHooks() {

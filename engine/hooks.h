@@ -1,7 +1,6 @@
 // Operation hooks through which the record commands reach the expression and
 // index modules. Each module installs its operations at engine start
-// (EngineStartup); without them the engine works in record-number order and
-// without filters.
+// (EngineStartup); a command that needs them before then halts.
 #ifndef SV_ENGINE_HOOKS_H_
 #define SV_ENGINE_HOOKS_H_
 

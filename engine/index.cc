@@ -6,11 +6,13 @@
 
 #include "engine/dates.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expression.h"
 #include "engine/hooks.h"
 #include "engine/index_check.h"
 #include "engine/work_area.h"
 #include "support/codepage.h"
+#include "support/file_names.h"
 #include "support/files.h"
 #include "support/sysfile.h"
 #include "support/text.h"
@@ -28,20 +30,6 @@ void IndexReport(int code, const std::string& text) {
   if (!ErrorChecking()) throw ETableError(FullErrorText(code, text), code);
 }
 
-WorkArea* RequireArea(const char* command) {
-  ClearLastError();
-  WorkArea* a = CurrentArea();
-  if (a == nullptr) {
-    ReportError(215, std::string("No database in use [") + command + "]  WorkArea = " +
-                         std::to_string(CurrentAreaNumber()));
-  }
-  return a;
-}
-
-std::string RightTrimmed(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
 
 bool HasSeparator(std::string_view s) {
   return s.find_first_of("/\\:") != std::string_view::npos;
@@ -50,28 +38,6 @@ bool HasSeparator(std::string_view s) {
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ReplaceExtension(const std::string& path, std::string_view ext) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  std::string base = path;
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) base.resize(dot);
-  return base + std::string(ext);
-}
-
-std::string BaseName(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  const size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.resize(dot);
-  return base;
-}
-
-std::string UpperAnsi(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(AnsiUpper(static_cast<uint8_t>(c)));
-  return out;
 }
 
 }  // namespace
@@ -176,10 +142,10 @@ void SyncTag(WorkArea& a, AreaIndex& ix, OpenTag& t) {
   bool key_found = false;
   if (tag.SeekRecord(key, a.current, &found, &key_found) == Step::kError) return;
   if (!key_found) {
-    ReportError(212, "Key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
+    ReportError(err::kBeyondRange, "Key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
                          ". [SyncIndex-1] Record: " + std::to_string(a.current));
   } else if (!found) {
-    ReportError(212, "Record with key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
+    ReportError(err::kBeyondRange, "Record with key: \"" + KeyText(t) + "\" not in index: " + tag.index_name() +
                          ". [SyncIndex-2]");
   }
   if (found) {
@@ -200,7 +166,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
   try {
     ix = std::make_unique<AreaIndex>();
   } catch (const std::bad_alloc&) {
-    ReportError(217, " to allocate index header buffer [ [OpenIndex/Set_Index_To]]");
+    ReportError(err::kNoMemory, " to allocate index header buffer [ [OpenIndex/Set_Index_To]]");
     return nullptr;
   }
   ix->file_name = name;
@@ -214,12 +180,12 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
     uint8_t header[kTagHeaderUsed];
     size_t got = 0;
     if (e.header_block < kFirstFreeBlock) {
-      IndexReport(kCorruptIndex, unable);
+      IndexReport(err::kCorruptIndex, unable);
       return nullptr;
     }
     const int rc = ix->file.ReadBlocks(e.header_block, header, sizeof header, &got);
     if (rc != 0 || got != sizeof header) {
-      IndexReport(rc != 0 ? rc : kCorruptIndex, unable);
+      IndexReport(rc != 0 ? rc : err::kCorruptIndex, unable);
       return nullptr;
     }
     OpenTag t;
@@ -229,7 +195,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
     OpenTag& ot = ix->tags.back();
     IndexTag& tag = *ot.tag;
     if (!tag.Valid()) {
-      IndexReport(kCorruptIndex, invalid);
+      IndexReport(err::kCorruptIndex, invalid);
       return nullptr;
     }
     const std::string key_text = NormaliseKeyExpression(tag.expression());
@@ -247,7 +213,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
     ClearLastError();
     if (ot.key_expr == nullptr || (!for_text.empty() && ot.for_expr == nullptr) ||
         ExprType(ot.key_expr) != tag.key_type()) {
-      IndexReport(kCorruptIndex, invalid);
+      IndexReport(err::kCorruptIndex, invalid);
       return nullptr;
     }
     ot.decimals = ExprDecimals(ot.key_expr);
@@ -259,7 +225,7 @@ std::unique_ptr<AreaIndex> OpenIndexFile(WorkArea& a, const std::string& path, c
       const void* v = EvaluateExpr(ot.key_expr);
       const size_t len = v ? strnlen(static_cast<const char*>(v), 255) : 0;
       if (len != static_cast<size_t>(tag.key_length())) {
-        IndexReport(266, "Incorrect key length: Must be 1 to 100. " + name + " [OpenIndex/Set_Index_To]");
+        IndexReport(err::kInvalidSize, "Incorrect key length: Must be 1 to 100. " + name + " [OpenIndex/Set_Index_To]");
         return nullptr;
       }
     }
@@ -326,15 +292,13 @@ AreaIndex::~AreaIndex() {
 std::string IndexFileName(const WorkArea& area, std::string_view file_name) {
   std::string name = TrimText(file_name);
   if (name.empty()) return ReplaceExtension(area.path.empty() ? area.file_name : area.path, ".MDX");
-  const size_t slash = name.find_last_of("/\\:");
-  const size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".MDX";
+  if (!HasExtension(name, "/\\:")) name += ".MDX";
   if (!HasSeparator(name)) name = FolderOf(area.path.empty() ? area.file_name : area.path) + name;
   return name;
 }
 
 std::string IndexSemaphoreName(std::string_view table_file_name) {
-  return ReplaceExtension(std::string(table_file_name), ".@S@");
+  return ReplaceExtension(table_file_name, ".@S@");
 }
 
 std::string NormaliseKeyExpression(std::string_view text) {
@@ -364,7 +328,7 @@ namespace {
 
 bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   const std::string name = def.name.substr(0, std::min(def.name.size(), kMaxTagName));
-  const std::string condition = RightTrimmed(def.condition);
+  const std::string condition = TrimRightText(def.condition);
   if (!condition.empty()) {
     const int code = CheckExpr(condition, false);
     if (code != 0) {
@@ -373,7 +337,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     }
   }
   if (def.expression.size() > kMaxExpr) {
-    ReportError(300, "Expression length exceeds 100 bytes [AddIndexTag()]");
+    ReportError(err::kKeyExprTooLong, "Expression length exceeds 100 bytes [AddIndexTag()]");
     return false;
   }
   OpenTag t;
@@ -385,7 +349,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   } release{t};
   const char type = ExprType(t.key_expr);
   if (type != kCharKey && type != kNumericKey && type != kDateKey) {
-    ReportError(254, "Wrong parser return type [AddIndexTag()]");
+    ReportError(err::kInternal, "Wrong parser return type [AddIndexTag()]");
     return false;
   }
   if (!condition.empty()) {
@@ -398,7 +362,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     key_length = v ? static_cast<int>(strnlen(static_cast<const char*>(v), 255)) : 0;
   }
   if (key_length < 1 || key_length > kMaxKeyLength) {
-    ReportError(266, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
+    ReportError(err::kInvalidSize, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
     return false;
   }
   TagLayout layout;
@@ -411,8 +375,8 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   t.decimals = ExprDecimals(t.key_expr);
   uint8_t header[kBlockSize];
   FormatTagHeader(layout, 0, header);
-  const std::string index_name = ix.file_name + " [tag: " + UpperAnsi(name) + "]";
-  t.tag = std::make_unique<IndexTag>(ix.file, 0, 0, header, UpperAnsi(name), ix.file_name, a.number);
+  const std::string index_name = ix.file_name + " [tag: " + UpperText(name) + "]";
+  t.tag = std::make_unique<IndexTag>(ix.file, 0, 0, header, UpperText(name), ix.file_name, a.number);
 
   bool any = false;
   uint32_t root = 0;
@@ -422,7 +386,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     try {
       root = BuildTagTree(ix.file, t.tag->order(), def.unique, keys, a.record_count, &any, index_name);
     } catch (const std::bad_alloc&) {
-      ReportError(217, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
+      ReportError(err::kNoMemory, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
                            " bytes of memory are needed. [MakeIndex]");
       return false;
     }
@@ -454,7 +418,7 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
   const Ymd today = Today();
   const uint8_t date[3] = {static_cast<uint8_t>(today.year - 1900), static_cast<uint8_t>(today.month),
                            static_cast<uint8_t>(today.day)};
-  int code = ix.file.Create(path, BaseName(a.path.empty() ? a.file_name : a.path), date);
+  int code = ix.file.Create(path, BaseNameOf(a.path.empty() ? a.file_name : a.path), date);
   if (code != 0) {
     ReportError(code, " [MakeIndex]");
     return false;
@@ -463,7 +427,7 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
   for (const TagDefinition& def : definitions) {
     if (def.name.empty()) break;
     if (ix.file.TagsInUse() >= kMaxTags) {
-      ReportError(220, "Too many tags for " + name + " [MakeIndex]");
+      ReportError(err::kInvalidParameter, "Too many tags for " + name + " [MakeIndex]");
       all = false;
       break;
     }
@@ -485,7 +449,7 @@ bool SetIndexTo(std::string_view file_name) {
   const std::string name = IndexFileName(a, file_name);
   const std::string path = ResolvePathNoCase(name);
   if (!FileExistsName(path)) {
-    ReportError(2, "SetIndexTo(" + name + ")");
+    ReportError(err::kFileNotFound, "SetIndexTo(" + name + ")");
     return false;
   }
   std::unique_ptr<AreaIndex> ix = OpenIndexFile(a, path, name);
@@ -525,7 +489,7 @@ bool ReadIndexTagList(std::string_view file_name, std::vector<std::string>* line
     return true;
   }
   if (!FileExistsName(path)) {
-    ReportError(2, "SetIndexTo(" + name + ")");
+    ReportError(err::kFileNotFound, "SetIndexTo(" + name + ")");
     return false;
   }
   const std::string unable = "Unable to open index: " + name + " [OpenIndex/Set_Index_To]";
@@ -540,10 +504,10 @@ bool ReadIndexTagList(std::string_view file_name, std::vector<std::string>* line
     uint8_t header[kTagHeaderUsed];
     size_t got = 0;
     const int rc = e.header_block < kFirstFreeBlock
-                       ? kCorruptIndex
+                       ? err::kCorruptIndex
                        : file.ReadBlocks(e.header_block, header, sizeof header, &got);
     if (rc != 0 || got != sizeof header) {
-      IndexReport(rc != 0 ? rc : kCorruptIndex, unable);
+      IndexReport(rc != 0 ? rc : err::kCorruptIndex, unable);
       return false;
     }
     IndexTag tag(file, i, e.header_block, header, e.name, name, a.number);
@@ -558,11 +522,11 @@ void SetOrderTo(int n) {
   WorkArea& a = *ap;
   try {
     if (a.index == nullptr) {
-      IndexReport(221, "Index not open. (DBF=" + a.file_name + ") [Set_Order_To(" + std::to_string(n) + ")]");
+      IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [Set_Order_To(" + std::to_string(n) + ")]");
       return;
     }
     if (n < 0 || n > static_cast<int>(a.index->tags.size())) {
-      IndexReport(220, "Invalid Index Order Specified: SET_ORDER_TO. [Set_Order_To(" + std::to_string(n) +
+      IndexReport(err::kInvalidParameter, "Invalid Index Order Specified: SET_ORDER_TO. [Set_Order_To(" + std::to_string(n) +
                            ")] (DBF=" + a.file_name + ")");
       return;
     }
@@ -584,17 +548,17 @@ void SetOrderToTag(std::string_view name) {
     return;
   }
   if (a.index == nullptr) {
-    IndexReport(221, "Index not open. (DBF=" + a.file_name + ") [SetOrderToTag(" + tag_name + ")]");
+    IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [SetOrderToTag(" + tag_name + ")]");
     return;
   }
-  const std::string upper = UpperAnsi(tag_name);
+  const std::string upper = UpperText(tag_name);
   for (size_t i = 0; i < a.index->tags.size(); ++i) {
     if (a.index->tags[i].tag->name() == upper) {
       SetOrderTo(static_cast<int>(i + 1));
       return;
     }
   }
-  IndexReport(220, "Invalid Index Order Specified: SET_ORDER_TO. [SetOrderToTag(" + tag_name +
+  IndexReport(err::kInvalidParameter, "Invalid Index Order Specified: SET_ORDER_TO. [SetOrderToTag(" + tag_name +
                        ")] (DBF=" + a.file_name + ")");
 }
 
@@ -607,13 +571,13 @@ bool Find(std::string_view text) {
   WorkArea* ap = RequireArea("Find");
   if (ap == nullptr) return false;
   WorkArea& a = *ap;
-  if (text.size() > 100) text = text.substr(0, 100);
+  if (text.size() > kMaxKeyLength) text = text.substr(0, kMaxKeyLength);
   if (a.index == nullptr) {
-    IndexReport(221, "Index not open. (DBF=" + a.file_name + ") [Find]");
+    IndexReport(err::kIndexNotOpen, "Index not open. (DBF=" + a.file_name + ") [Find]");
     return false;
   }
   if (a.index->order == 0) {
-    ReportError(254, "Cannot use Find() with index order 0 (natural order) [Find]");
+    ReportError(err::kInternal, "Cannot use Find() with index order 0 (natural order) [Find]");
     return false;
   }
   if (text.empty()) return false;
@@ -680,7 +644,7 @@ bool Reindex() {
     }
     if (a.index->order > 0) controlling = a.index->controlling()->name();
   } catch (const std::bad_alloc&) {
-    ReportError(217, a.file_name + " [Reindex()]");
+    ReportError(err::kNoMemory, a.file_name + " [Reindex()]");
     return false;
   }
   const std::string name = a.index->file_name;
@@ -722,7 +686,7 @@ bool AppendNewKey(WorkArea& a) {
     }
     bool inserted = false;
     if (tag.Insert(key, a.current, &inserted) != Step::kOk) {
-      ReportError(kCorruptIndex, "Index file corrupted. " + tag.index_name() + " [AppendNewKey]");
+      ReportError(err::kCorruptIndex, "Index file corrupted. " + tag.index_name() + " [AppendNewKey]");
       ok = false;
       continue;
     }
@@ -765,7 +729,7 @@ bool CompareKeys(WorkArea& a) {
         continue;
       }
       if (!found && !tag.unique()) {
-        ReportError(254, "Record number " + std::to_string(a.current) + " not found in index. " +
+        ReportError(err::kInternal, "Record number " + std::to_string(a.current) + " not found in index. " +
                              tag.index_name() + " [CompareKeys]");
         ok = false;
       }

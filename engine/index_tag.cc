@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/error.h"
+#include "engine/error_codes.h"
 
 namespace sv {
 
@@ -375,7 +376,7 @@ void IndexTag::set_step_names(std::string next, std::string prior) {
 
 void IndexTag::Corrupted(std::string_view where) {
   failed_ = true;
-  ReportError(kCorruptIndex, "Invalid dBASE key expression or corrupted index file " + index_name_ +
+  ReportError(err::kCorruptIndex, "Invalid dBASE key expression or corrupted index file " + index_name_ +
                                  std::string(where));
 }
 
@@ -391,7 +392,7 @@ void IndexTag::NodeFailed(const uint8_t* node, NodeFault fault) {
   if (node == nullptr) {
     failed_ = true;
     if (fault == NodeFault::kZero) {
-      ReportError(254, "Invalid Node Number (0) in DBF Area " + std::to_string(area_) + ", Order " +
+      ReportError(err::kInternal, "Invalid Node Number (0) in DBF Area " + std::to_string(area_) + ", Order " +
                            std::to_string(order_number_) + " " + index_name_ + " [GetNode]");
     } else if (fault == NodeFault::kReadError) {
       ReportError(file_.NodeError(), "Error reading index file: " + index_name_ + " [SeekAndRead]");
@@ -614,7 +615,7 @@ bool IndexTag::EnsurePath(const std::string& where) {
     state_ = kOn;  // keep the remembered entry for a later attempt
     key_ = k;
     record_ = r;
-    ReportError(254, "Record number " + std::to_string(r) + " not found in index. " + index_name_ + where);
+    ReportError(err::kInternal, "Record number " + std::to_string(r) + " not found in index. " + index_name_ + where);
     return false;
   }
   return true;

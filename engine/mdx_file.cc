@@ -1,4 +1,5 @@
 #include "engine/mdx_file.h"
+#include "engine/error_codes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,13 +75,13 @@ int MdxFile::Open(const std::string& path) {
   code = file_.Size(&size);
   if (code != 0) return code;
   size_ = static_cast<uint64_t>(size);
-  if (size_ < kMinFileSize) return kCorruptIndex;
+  if (size_ < kMinFileSize) return err::kCorruptIndex;
   size_t got = 0;
   code = file_.ReadAt(0, header_, sizeof header_, &got);
   if (code != 0) return code;
-  if (got != sizeof header_) return kCorruptIndex;
-  if (Get16(header_ + kBlockBytesOffset) != kBlockSize) return kCorruptIndex;
-  if (TagsInUse() > kMaxTags) return kCorruptIndex;
+  if (got != sizeof header_) return err::kCorruptIndex;
+  if (Get16(header_ + kBlockBytesOffset) != kBlockSize) return err::kCorruptIndex;
+  if (TagsInUse() > kMaxTags) return err::kCorruptIndex;
   header_changed_ = false;
   return 0;
 }
@@ -375,5 +376,7 @@ int MdxFile::Close() {
   DropNodes();
   return code;
 }
+
+void ReleaseNodeMemory() { ChunkPool().clear(); }
 
 }  // namespace sv

@@ -15,13 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/error_codes.h"
 #include "engine/mdx_format.h"
 #include "support/sysfile.h"
 
 namespace sv {
-
-// Code of a damaged index file.
-constexpr int kCorruptIndex = 222;
 
 struct TagEntry {
   uint32_t header_block = 0;
@@ -48,7 +46,7 @@ class MdxFile {
   // A new file (replacing any) with an empty tag table, dated `date`
   // (year - 1900, month, day). 0 or the system code.
   int Create(const std::string& path, std::string_view table_base_name, const uint8_t date[3]);
-  // 0, the system code, or kCorruptIndex for a file shorter than a header, a
+  // 0, the system code, or err::kCorruptIndex for a file shorter than a header, a
   // tag header and a node, a short header, a block size other than 1024 or
   // more tags than the table holds.
   int Open(const std::string& path);
@@ -148,6 +146,10 @@ class MdxFile {
   std::vector<uint32_t> dirty_;  // blocks, even and odd
   int node_error_ = 0;
 };
+
+// Gives back the node memory kept from closed files (tests and benchmarks
+// start from none).
+void ReleaseNodeMemory();
 
 }  // namespace sv
 

@@ -22,13 +22,8 @@ int FieldHolding(const WorkArea& a, size_t begin, size_t end) {
 }  // namespace
 
 int Search(std::string_view text, int field, bool from_top) {
-  ClearLastError();
-  WorkArea* ap = CurrentArea();
-  if (ap == nullptr) {
-    ReportError(215, "No database in use [Search]  WorkArea = " +
-                         std::to_string(CurrentAreaNumber()));
-    return 0;
-  }
+  WorkArea* ap = RequireArea("Search");
+  if (ap == nullptr) return 0;
   WorkArea& a = *ap;
   std::string needle = UpperText(TrimRightText(text));
   if (needle.empty()) return 0;

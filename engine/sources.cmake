@@ -16,6 +16,7 @@ set(SV_ENGINE_SOURCES
   ${CMAKE_SOURCE_DIR}/engine/index_check.cc
   ${CMAKE_SOURCE_DIR}/engine/index_key.cc
   ${CMAKE_SOURCE_DIR}/engine/index_tag.cc
+  ${CMAKE_SOURCE_DIR}/engine/inspect.cc
   ${CMAKE_SOURCE_DIR}/engine/mdx_file.cc
   ${CMAKE_SOURCE_DIR}/engine/search.cc
   ${CMAKE_SOURCE_DIR}/engine/table_component.cc

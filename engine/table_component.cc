@@ -5,9 +5,12 @@
 
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/expression.h"
+#include "engine/mdx_format.h"
 #include "engine/search.h"
 #include "engine/work_area.h"
+#include "support/file_names.h"
 #include "support/files.h"
 #include "support/numbers.h"
 #include "support/text.h"
@@ -15,12 +18,9 @@
 namespace sv {
 namespace {
 
-std::vector<TTzODbf*>& Registry() {
-  static std::vector<TTzODbf*> components;
-  return components;
-}
+std::vector<TTzODbf*>& Registry() { return Engine().components; }
 
-std::string First10Upper(const std::string& s) { return UpperText(s.substr(0, 10)); }
+std::string AliasOfName(const std::string& s) { return UpperText(s.substr(0, kAliasSignificant)); }
 
 bool AcceptsCharacter(char type, int) { return type == 'C'; }
 bool AcceptsLogical(char type, int) { return type == 'L'; }
@@ -48,8 +48,6 @@ std::string ActualTypeText(const DbfFieldDef& f) {
   }
 }
 
-std::string MemoText(int32_t block) { return block == 0 ? "none" : block < 0 ? "BLOB" : "MEMO"; }
-
 bool IsValidViewFieldChar(char c, bool first) {
   if (c >= 'a' && c <= 'z') return true;
   if (first) return false;
@@ -66,13 +64,13 @@ std::vector<TagDefinition> TagDefinitionsFrom(const std::vector<std::string>& in
     const std::string& line = index_list[i];
     TagDefinition d;
     size_t comma = line.find(',');
-    d.name = line.substr(0, std::min(comma, line.size())).substr(0, 10);
+    d.name = line.substr(0, std::min(comma, line.size())).substr(0, mdx::kMaxTagName);
     if (comma != std::string::npos) {
       d.descending = comma + 1 < line.size() && line[comma + 1] == 'T';
       d.unique = comma + 3 < line.size() && line[comma + 3] == 'T';
-      if (comma + 5 <= line.size()) d.expression = line.substr(comma + 5, 220);
+      if (comma + 5 <= line.size()) d.expression = line.substr(comma + 5, mdx::kMaxExpr);
     }
-    d.condition = index_list[i + 1].substr(0, 220);
+    d.condition = index_list[i + 1].substr(0, mdx::kMaxExpr);
     definitions.push_back(d);
   }
   return definitions;
@@ -83,7 +81,7 @@ bool SplitFieldLine(const std::string& line, DbfFieldSpec& field_def) {
   size_t c1 = line.find(',');
   size_t c2 = line.find(',', c1 + 1);
   size_t c3 = line.find(',', c2 + 1);
-  field_def.name = TrimText(line.substr(0, c1)).substr(0, 10);
+  field_def.name = TrimText(line.substr(0, c1)).substr(0, dbf::kMaxFieldName);
   std::string type = TrimText(line.substr(c1 + 1, c2 - c1 - 1));
   field_def.type = type.empty() ? ' ' : type[0];
   // Kept as read: cut to 8 bits, a length of 300 would silently become 44
@@ -107,9 +105,9 @@ void TTzODbf::SelectArea(const char* operation) {
   if (area_ == 0) {
     std::string detail =
         std::string("Database is not open [") + name_ + "." + operation + "]";
-    ReportError(1103, detail);
+    ReportError(err::kInvalidOperation, detail);
     // Operating on a closed table ends the program whatever the checking.
-    HaltProgram(1103, detail);
+    HaltProgram(err::kInvalidOperation, detail);
   }
   if (CurrentAreaNumber() != area_) Select(area_);
   Switches().hide_deleted = HideDeletedRecs;
@@ -345,12 +343,12 @@ int TTzODbf::LookupField(const std::string& name, const char* operation,
   WorkArea& a = *CurrentArea();
   int n = sv::FieldNo(a, name);
   if (n == 0) {
-    ReportError(220, "Field '" + name + "' not in '" + a.file_name + "' [" + operation + "]");
+    ReportError(err::kInvalidParameter, "Field '" + name + "' not in '" + a.file_name + "' [" + operation + "]");
     return 0;
   }
   const DbfFieldDef& f = a.field(n);
   if (!accepts(f.type, f.decimals)) {
-    ReportError(220, std::string("'") + operation + "()' expects field '" + name +
+    ReportError(err::kInvalidParameter, std::string("'") + operation + "()' expects field '" + name +
                          "' to be of type:\r\n'" + expected_kind + "'.'" + name +
                          "' actually is: '" + ActualTypeText(f) + "'");
     return 0;
@@ -382,7 +380,7 @@ std::string TTzODbf::GetField(const std::string& name) {
 
 bool TTzODbf::Find(const std::string& key) {
   SelectArea("Find");
-  bool found = sv::Find(std::string_view(key).substr(0, 100));
+  bool found = sv::Find(key);
   Resync();
   return found;
 }
@@ -615,13 +613,7 @@ void TTzDbf::SetExclusive(bool on) {
 
 void TTzDbf::SetDbfFileName(const std::string& name) {
   std::string trimmed = TrimText(name);
-  if (!trimmed.empty() && trimmed.back() != '.') {
-    size_t slash = trimmed.find_last_of('/');
-    size_t dot = trimmed.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-      trimmed += ".DBF";
-    }
-  }
+  if (!trimmed.empty() && trimmed.back() != '.') trimmed = WithDefaultExtension(trimmed, "DBF");
   file_name_ = trimmed;
   if (file_name_.empty()) {
     Close();
@@ -636,7 +628,7 @@ void TTzDbf::SetName(const std::string& name) {
     return;
   }
   for (TTzODbf* other : TableComponents()) {
-    if (other != this && First10Upper(other->Name()) == First10Upper(name)) {
+    if (other != this && AliasOfName(other->Name()) == AliasOfName(name)) {
       ShowWarning(
           "The first 10 characters of Name property\r\nmust be unique, since this part\r\nof "
           "the name is used as an ALIAS.");
@@ -659,7 +651,7 @@ bool TTzDbf::Open() {
   }
   std::string command = file_name_;
   if (exclusive_) command += " EXCLUSIVE";
-  if (!TrimText(name_).empty()) command += " ALIAS " + name_.substr(0, 10);
+  if (!TrimText(name_).empty()) command += " ALIAS " + name_.substr(0, kAliasSignificant);
   if (!OpenArea(command, AutoFixRecCount)) return false;
   OpenProductionIndex();
   DataSet().ClearFieldDefs();
@@ -690,12 +682,7 @@ void TTzDbf::OpenProductionIndex() {
   }
   SetProductionIndexFlag(a, true);
   TCreateIndex mode = CreateIndex;
-  size_t slash = file_name_.find_last_of('/');
-  size_t dot = file_name_.find_last_of('.');
-  std::string index_file =
-      (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-          ? file_name_ + ".MDX"
-          : file_name_.substr(0, dot) + ".MDX";
+  const std::string index_file = ReplaceExtension(file_name_, ".MDX");
   if (mode == ciNever) {
     SetIndexTo(index_file);
     return;
@@ -736,7 +723,7 @@ void TTzDbf::OpenProductionIndex() {
       }
       int code = LastErrorCode();
       // Missing, damaged or of another version: built again below.
-      if (code == 2 || code == 222 || code == 223) {
+      if (code == err::kFileNotFound || code == err::kCorruptIndex || code == err::kIndexVersion) {
         ClearLastError();
         mode = ciAlways;
       }
@@ -776,12 +763,12 @@ bool TTzDbf::CreateTableFile() {
     int new_decimals = decimals;
     if (std::string("CDFLMN").find(type) == std::string::npos || type == ' ') new_type = 'C';
     if (type == 'N') {
-      if (length > 20) new_length = 20;
-      if (decimals > 18) new_decimals = 18;
+      if (length > dbf::kMaxNumericLength) new_length = dbf::kMaxNumericLength;
+      if (decimals > dbf::kMaxNumericDecimals) new_decimals = dbf::kMaxNumericDecimals;
       if (decimals != 0 && length - decimals < 2) new_decimals = std::max(0, length - 2);
     }
-    if (type == 'C' && length > 254) {
-      new_length = 254;
+    if (type == 'C' && length > dbf::kMaxCharLength) {
+      new_length = dbf::kMaxCharLength;
       new_decimals = 0;
     }
     if (new_type != type || new_length != length || new_decimals != decimals) {

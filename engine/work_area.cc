@@ -10,7 +10,9 @@
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/hooks.h"
+#include "support/file_names.h"
 #include "support/numbers.h"
 #include "support/sysfile.h"
 #include "support/text.h"
@@ -18,24 +20,9 @@
 namespace sv {
 namespace {
 
-std::unique_ptr<WorkArea> g_areas[kAppendFromArea + 1];
-int g_current = 1;
-
 bool ValidSlot(int n) { return (n >= 1 && n <= kWorkAreaCount) || n == kAppendFromArea; }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
-// Every command starts here: clears the last error and finds the current
-// area, or reports that there is none.
-WorkArea* Require(const char* command) {
-  ClearLastError();
-  WorkArea* a = CurrentArea();
-  if (a == nullptr) {
-    ReportError(215, std::string("No database in use [") + command + "]  WorkArea = " +
-                         std::to_string(g_current));
-  }
-  return a;
-}
 
 bool Ordered(const WorkArea& a) {
   return a.index != nullptr && IdxHooks().ordered != nullptr && IdxHooks().ordered(a);
@@ -54,47 +41,13 @@ std::string UpperAscii(std::string_view s) {
   return out;
 }
 
-
-// Deletes every occurrence of an option word (" EXCLUSIVE") that is not
-// followed by a letter, digit, '\' or '_'.
-bool RemoveOptionWord(const std::string& word, std::string& text) {
-  bool removed = false;
-  size_t pos = 0;
-  while ((pos = text.find(word, pos)) != std::string::npos) {
-    size_t end = pos + word.size();
-    unsigned char next = end < text.size() ? static_cast<unsigned char>(text[end]) : ' ';
-    if (std::isalnum(next) || next == '\\' || next == '_') {
-      pos = end;
-      continue;
-    }
-    text.erase(pos, word.size());
-    removed = true;
-  }
-  return removed;
-}
-
-std::string WithDefaultExtension(std::string name) {
-  size_t slash = name.find_last_of('/');
-  size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) name += ".DBF";
-  return name;
-}
-
-std::string BaseNameUpper(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  size_t dot = base.find_last_of('.');
-  if (dot != std::string::npos) base.resize(dot);
-  return UpperAscii(base);
-}
-
 // The engine's full form of a table name: upper case, full path, extension.
 std::string TableNameOf(std::string_view name) {
-  return WithDefaultExtension(FullPathOf(UpperAscii(TrimText(name))));
+  return WithDefaultExtension(FullPathOf(UpperAscii(TrimText(name))), "DBF");
 }
 
 void CloseArea(int n) {
-  std::unique_ptr<WorkArea>& slot = g_areas[n];
+  std::unique_ptr<WorkArea>& slot = Engine().areas[n];
   if (!slot) return;
   WorkArea& a = *slot;
   if (a.index != nullptr && IdxHooks().close != nullptr) IdxHooks().close(a);
@@ -143,9 +96,19 @@ WorkArea::~WorkArea() {
   filter = nullptr;
 }
 
-WorkArea* Area(int n) { return ValidSlot(n) ? g_areas[n].get() : nullptr; }
-int CurrentAreaNumber() { return g_current; }
-WorkArea* CurrentArea() { return Area(g_current); }
+WorkArea* Area(int n) { return ValidSlot(n) ? Engine().areas[n].get() : nullptr; }
+int CurrentAreaNumber() { return Engine().current; }
+WorkArea* RequireArea(const char* command) {
+  ClearLastError();
+  WorkArea* a = CurrentArea();
+  if (a == nullptr) {
+    ReportError(err::kNoDatabase, std::string("No database in use [") + command +
+                                      "]  WorkArea = " + std::to_string(Engine().current));
+  }
+  return a;
+}
+
+WorkArea* CurrentArea() { return Area(Engine().current); }
 
 bool RecordVisible(WorkArea& a) {
   if (Switches().hide_deleted && !a.record.empty() && a.record[0] == dbf::kDeletedFlag) {
@@ -170,52 +133,52 @@ bool Select(int n) {
   ClearLastError();
   if (n == 0) {
     for (int i = 1; i <= kWorkAreaCount; ++i) {
-      if (!g_areas[i]) {
-        g_current = i;
+      if (!Engine().areas[i]) {
+        Engine().current = i;
         return true;
       }
     }
-    ReportError(220, "No free workarea available [Select(0)]");
+    ReportError(err::kInvalidParameter, "No free workarea available [Select(0)]");
     return false;
   }
   if (n < 1 || n > kWorkAreaCount) {
-    ReportError(220, "Invalid workarea selected = [Select(" + std::to_string(n) + ")]");
+    ReportError(err::kInvalidParameter, "Invalid workarea selected = [Select(" + std::to_string(n) + ")]");
     return false;
   }
-  g_current = n;
+  Engine().current = n;
   return true;
 }
 
 bool Use(std::string_view command) {
   ClearLastError();
-  CloseArea(g_current);
+  CloseArea(Engine().current);
   std::string text = TrimText(command);
   if (text.empty()) return true;
   text = UpperAscii(text) + " ";
-  RemoveOptionWord(" EXCLUSIVE", text);
+  EraseWord(" EXCLUSIVE", text);
   std::string alias;
   size_t alias_pos = text.find(" ALIAS ");
   if (alias_pos != std::string::npos) {
     std::string rest = TrimText(text.substr(alias_pos + 7));
     alias = rest.substr(0, std::min(rest.find(' '), rest.size()));
-    if (alias.size() > 64) alias.resize(64);
+    if (alias.size() > kMaxAlias) alias.resize(kMaxAlias);
     text.resize(alias_pos);
   }
   std::string name = TableNameOf(text);
-  if (alias.empty()) alias = BaseNameUpper(name);
+  if (alias.empty()) alias = UpperAscii(BaseNameOf(name));
 
   auto area = std::make_unique<WorkArea>();
-  area->number = g_current;
+  area->number = Engine().current;
   // Shared use is never offered: every table is opened for exclusive use.
   area->exclusive_use = true;
   if (!OpenDbf(*area, name, Switches().oem_language)) return false;
   area->alias = alias;
   WorkArea& a = *area;
-  g_areas[g_current] = std::move(area);
+  Engine().areas[Engine().current] = std::move(area);
 
   for (int i = 1; i <= kWorkAreaCount; ++i) {
-    if (i != g_current && g_areas[i] && g_areas[i]->alias == alias) {
-      ReportError(220, "Alias name " + Quoted(alias) + " already in use. [USE]");
+    if (i != Engine().current && Engine().areas[i] && Engine().areas[i]->alias == alias) {
+      ReportError(err::kInvalidParameter, "Alias name " + Quoted(alias) + " already in use. [USE]");
       break;
     }
   }
@@ -231,7 +194,7 @@ bool Use(std::string_view command) {
 }
 
 void GoTop() {
-  WorkArea* ap = Require("GoTop");
+  WorkArea* ap = RequireArea("GoTop");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (a.record_count == 0) return;
@@ -253,7 +216,7 @@ void GoTop() {
 }
 
 void GoBottom() {
-  WorkArea* ap = Require("GoBottom");
+  WorkArea* ap = RequireArea("GoBottom");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (a.record_count == 0) return;
@@ -275,7 +238,7 @@ void GoBottom() {
 }
 
 void Skip(int32_t n) {
-  WorkArea* ap = Require("SKIP()");
+  WorkArea* ap = RequireArea("SKIP()");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (n == 0) {
@@ -287,12 +250,12 @@ void Skip(int32_t n) {
     return;
   }
   if (n > 0 && a.eof) {
-    ReportError(212, "Database " + Quoted(a.file_name) + " is past EOF. [SKIP]");
+    ReportError(err::kBeyondRange, "Database " + Quoted(a.file_name) + " is past EOF. [SKIP]");
     return;
   }
   if (a.record_count == 0) {
     a.eof = a.bof = true;
-    ReportError(212, "Database " + Quoted(a.file_name) + " is empty. [SKIP]");
+    ReportError(err::kBeyondRange, "Database " + Quoted(a.file_name) + " is empty. [SKIP]");
     return;
   }
   if (n < 0 && a.bof) return;
@@ -322,11 +285,11 @@ void Skip(int32_t n) {
 }
 
 void Go(int32_t n) {
-  WorkArea* ap = Require("GO()");
+  WorkArea* ap = RequireArea("GO()");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   auto report = [&a, n] {
-    ReportError(212, "Invalid record number = " + std::to_string(n) + " Database " +
+    ReportError(err::kBeyondRange, "Invalid record number = " + std::to_string(n) + " Database " +
                          Quoted(a.file_name) + " [GO]");
   };
   if (a.record_count == 0) {
@@ -347,7 +310,7 @@ void Go(int32_t n) {
 }
 
 bool dEOF() {
-  WorkArea* ap = Require("dEOF");
+  WorkArea* ap = RequireArea("dEOF");
   if (ap == nullptr) return true;
   WorkArea& a = *ap;
   if (a.current > a.record_count) a.eof = true;
@@ -355,34 +318,34 @@ bool dEOF() {
 }
 
 bool dBOF() {
-  WorkArea* ap = Require("dBOF");
+  WorkArea* ap = RequireArea("dBOF");
   if (ap == nullptr) return true;
   WorkArea& a = *ap;
   return a.bof || (Ordered(a) && IdxHooks().at_start(a));
 }
 
 int32_t RecNo() {
-  WorkArea* a = Require("RecNo");
+  WorkArea* a = RequireArea("RecNo");
   return a == nullptr ? 0 : a->current;
 }
 
 int32_t RecCount() {
-  WorkArea* a = Require("RecCount");
+  WorkArea* a = RequireArea("RecCount");
   return a == nullptr ? 0 : a->record_count;
 }
 
 bool Deleted() {
-  WorkArea* a = Require("Deleted");
+  WorkArea* a = RequireArea("Deleted");
   return a != nullptr && fv::Deleted(*a);
 }
 
 void ClearRecord() {
-  WorkArea* a = Require("ClearRecord");
+  WorkArea* a = RequireArea("ClearRecord");
   if (a != nullptr) BlankBuffers(*a);
 }
 
 void Append() {
-  WorkArea* ap = Require("Append");
+  WorkArea* ap = RequireArea("Append");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   GatherRecord(a);
@@ -395,15 +358,15 @@ void Append() {
 namespace {
 
 void ReplaceRecord(const char* command) {
-  WorkArea* ap = Require(command);
+  WorkArea* ap = RequireArea(command);
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (a.current <= 0) {
-    ReportError(212, "Database " + Quoted(a.file_name) + " is empty. [REPLACE]");
+    ReportError(err::kBeyondRange, "Database " + Quoted(a.file_name) + " is empty. [REPLACE]");
     return;
   }
   if (a.current > a.record_count) {
-    ReportError(212, "Database " + Quoted(a.file_name) + " is at EOF. [REPLACE]");
+    ReportError(err::kBeyondRange, "Database " + Quoted(a.file_name) + " is at EOF. [REPLACE]");
     return;
   }
   const bool maintain = Switches().index_maintenance && a.index != nullptr;
@@ -432,7 +395,7 @@ void ReplaceNoUpdate() {
 }
 
 void DeleteRec() {
-  WorkArea* ap = Require("DeleteRec");
+  WorkArea* ap = RequireArea("DeleteRec");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (a.current < 1 || a.current > a.record_count) return;
@@ -442,11 +405,11 @@ void DeleteRec() {
 }
 
 void RecallRec() {
-  WorkArea* ap = Require("RecallRec");
+  WorkArea* ap = RequireArea("RecallRec");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (a.current < 1 || a.current > a.record_count) {
-    ReportError(1103, a.file_name + " at EOF [RecallRec]");
+    ReportError(err::kInvalidOperation, a.file_name + " at EOF [RecallRec]");
     return;
   }
   fv::SetDeleted(a, false);
@@ -455,7 +418,7 @@ void RecallRec() {
 }
 
 void FlushDbf() {
-  WorkArea* a = Require("FlushDbf");
+  WorkArea* a = RequireArea("FlushDbf");
   if (a == nullptr) return;
   if (!FlushDbf(static_cast<DbfTable&>(*a))) return;
   // The index keeps its nodes in memory: on disk it would otherwise lack
@@ -464,7 +427,7 @@ void FlushDbf() {
 }
 
 bool Pack() {
-  WorkArea* ap = Require("Pack");
+  WorkArea* ap = RequireArea("Pack");
   if (ap == nullptr) return false;
   WorkArea& a = *ap;
   if (a.record_count == 0) return true;
@@ -485,7 +448,7 @@ bool Pack() {
 }
 
 bool Zap() {
-  WorkArea* ap = Require("Zap");
+  WorkArea* ap = RequireArea("Zap");
   if (ap == nullptr) return false;
   WorkArea& a = *ap;
   if (!TruncateDbfRecords(a, 0, "Error zapping " + a.file_name)) return false;
@@ -557,41 +520,41 @@ void ConvertField(const WorkArea& src, int sn, WorkArea& dst, int dn) {
 }  // namespace
 
 void AppendFrom(std::string_view file_name) {
-  WorkArea* tp = Require("AppendFrom");
+  WorkArea* tp = RequireArea("AppendFrom");
   if (tp == nullptr) return;
   WorkArea& target = *tp;
-  const int target_area = g_current;
+  const int target_area = Engine().current;
   std::string name = TableNameOf(file_name);
   int source_area = 0;
   for (int i = 1; i <= kWorkAreaCount; ++i) {
-    if (g_areas[i] && g_areas[i]->file_name == name) {
+    if (Engine().areas[i] && Engine().areas[i]->file_name == name) {
       source_area = i;
       break;
     }
   }
   if (source_area == target_area) {
-    ReportError(214, "Attempting to append file to itself. [AppendFrom(" + name + ")]");
+    ReportError(err::kAlreadyInUse, "Attempting to append file to itself. [AppendFrom(" + name + ")]");
     return;
   }
   if (source_area == 0) {
     SysFile probe;
     int probe_code = probe.Open(ResolvePathNoCase(name), SysFile::Mode::kReadOnly, false);
     probe.Close();
-    if (probe_code == 2 || probe_code == 3) {
-      ReportError(2, "[AppendFrom(" + name + ")]");
+    if (probe_code == err::kFileNotFound || probe_code == err::kPathNotFound) {
+      ReportError(err::kFileNotFound, "[AppendFrom(" + name + ")]");
       return;
     }
-    g_current = kAppendFromArea;
+    Engine().current = kAppendFromArea;
     if (!Use(name + " ALIAS *FROMFILE")) {
       int code = LastErrorCode();
       CloseArea(kAppendFromArea);
-      g_current = target_area;
+      Engine().current = target_area;
       SetLastErrorCode(code);
       return;
     }
     source_area = kAppendFromArea;
   }
-  WorkArea& source = *g_areas[source_area];
+  WorkArea& source = *Engine().areas[source_area];
 
   std::vector<int> map(static_cast<size_t>(target.field_count) + 1, 0);
   bool any = false;
@@ -614,11 +577,11 @@ void AppendFrom(std::string_view file_name) {
 
   int first_error = 0;
   if (any) {
-    g_current = source_area;
+    Engine().current = source_area;
     GoTop();
     first_error = LastErrorCode();
     while (first_error == 0 && !dEOF()) {
-      g_current = target_area;
+      Engine().current = target_area;
       if (identical) {
         target.values = source.values;
         target.record = source.record;
@@ -634,19 +597,18 @@ void AppendFrom(std::string_view file_name) {
       Append();
       first_error = LastErrorCode();
       if (first_error != 0) break;
-      g_current = source_area;
+      Engine().current = source_area;
       Skip(1);
       first_error = LastErrorCode();
     }
   }
   if (source_area == kAppendFromArea) CloseArea(kAppendFromArea);
-  g_current = target_area;
+  Engine().current = target_area;
   SetLastErrorCode(first_error);
 }
 
-
 bool FLock() {
-  WorkArea* a = Require("FLock");
+  WorkArea* a = RequireArea("FLock");
   if (a == nullptr) return false;
   switch (a->lock_state) {
     case kNoLock:
@@ -660,7 +622,7 @@ bool FLock() {
 }
 
 bool ALock() {
-  WorkArea* a = Require("ALock");
+  WorkArea* a = RequireArea("ALock");
   if (a == nullptr) return false;
   switch (a->lock_state) {
     case kNoLock:
@@ -674,7 +636,7 @@ bool ALock() {
 }
 
 bool RLock() {
-  WorkArea* a = Require("RLock");
+  WorkArea* a = RequireArea("RLock");
   if (a == nullptr) return false;
   switch (a->lock_state) {
     case kNoLock:
@@ -693,14 +655,14 @@ bool RLock() {
 }
 
 void Unlock() {
-  WorkArea* a = Require("Unlock");
+  WorkArea* a = RequireArea("Unlock");
   if (a == nullptr) return;
   a->locked_records.clear();
   a->lock_state = kNoLock;
 }
 
 void Set_Filter_To(std::string_view condition) {
-  WorkArea* ap = Require("Set_Filter_To");
+  WorkArea* ap = RequireArea("Set_Filter_To");
   if (ap == nullptr) return;
   WorkArea& a = *ap;
   if (a.filter != nullptr && ExprHooks().release != nullptr) ExprHooks().release(a.filter);
@@ -713,12 +675,12 @@ void Set_Filter_To(std::string_view condition) {
 }
 
 int FieldCount() {
-  WorkArea* a = Require("FieldCount()");
+  WorkArea* a = RequireArea("FieldCount()");
   return a == nullptr ? 0 : a->field_count;
 }
 
 int FieldNo(std::string_view name) {
-  WorkArea* a = Require("FieldNo()");
+  WorkArea* a = RequireArea("FieldNo()");
   return a == nullptr ? 0 : FieldNo(*a, name);
 }
 

@@ -28,6 +28,11 @@ constexpr int kWorkAreaCount = 133;
 constexpr int kAppendFromArea = 135;
 // Aliases are looked up in areas 1 to this one.
 constexpr int kLastAliasArea = 132;
+// An alias given with USE is cut to kMaxAlias characters; aliases are told
+// apart by their first kAliasSignificant, and a table component's alias is
+// that much of its name.
+constexpr size_t kMaxAlias = 64;
+constexpr size_t kAliasSignificant = 10;
 
 enum LockState : int {
   kNoLock = 0,
@@ -58,6 +63,9 @@ WorkArea* Area(int n);
 int CurrentAreaNumber();
 // nullptr when the current area is empty.
 WorkArea* CurrentArea();
+// Every command starts here: clears the last error and answers the current
+// area, or reports code 215 naming the command and answers nullptr.
+WorkArea* RequireArea(const char* command);
 
 // Whether the record in the area's buffers is visible: not hidden as deleted,
 // and admitted by the filter.

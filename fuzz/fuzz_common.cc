@@ -90,11 +90,6 @@ const std::vector<TagText>& FixedTags() {
   return tags;
 }
 
-void Reset() {
-  sv::CloseAllAreas();
-  sv::Select(1);
-  sv::ClearLastError();
-  sv::Switches().fix_rec_count = false;
-}
+void Reset() { sv::ResetEngine(); }
 
 }  // namespace svfuzz

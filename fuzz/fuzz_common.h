@@ -30,7 +30,7 @@ struct TagText {
   bool unique;
 };
 const std::vector<TagText>& FixedTags();
-// Closes every area and clears the last error, ready for the next input.
+// Resets the engine (every area closed, default switches), ready for the next input.
 void Reset();
 
 }  // namespace svfuzz

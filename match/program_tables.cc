@@ -1,5 +1,6 @@
 #include "match/program_tables.h"
 
+#include "support/file_names.h"
 #include "support/text.h"
 
 namespace sv {
@@ -145,8 +146,7 @@ const std::vector<TableDeclaration>& ProgramTableDeclarations() {
 }
 
 const TableDeclaration* FindTableDeclaration(const std::string& file_name) {
-  size_t slash = file_name.find_last_of('/');
-  std::string base = UpperText(slash == std::string::npos ? file_name : file_name.substr(slash + 1));
+  const std::string base = UpperText(FileNameOf(file_name));
   for (const TableDeclaration& d : ProgramTableDeclarations()) {
     if (UpperText(d.file_name) == base) return &d;
   }
@@ -187,7 +187,15 @@ ProgramTables::ProgramTables()
 }
 
 void ProgramTables::OpenAll() {
-  for (TTzDbf* t : all_) t->Loaded();
+  for (TTzDbf* t : all_) {
+    // The first call ends the window's loading; after CloseAll each table is
+    // opened again in the same order.
+    if (t->IsLoaded()) {
+      t->SetActive(true);
+    } else {
+      t->Loaded();
+    }
+  }
 }
 
 void ProgramTables::CloseAll() {

@@ -42,7 +42,8 @@ class ProgramTables {
   ProgramTables(const ProgramTables&) = delete;
   ProgramTables& operator=(const ProgramTables&) = delete;
 
-  // Activates every table in declaration order.
+  // Activates every table in declaration order; after CloseAll it opens
+  // them all again.
   void OpenAll();
   void CloseAll();
   const std::vector<TTzDbf*>& All() const { return all_; }

@@ -5,6 +5,7 @@ set(SV_MATCH_SOURCES
   ${CMAKE_SOURCE_DIR}/match/data_folder.cc
   ${CMAKE_SOURCE_DIR}/match/main_form_steps.cc
   ${CMAKE_SOURCE_DIR}/match/master_scan.cc
+  ${CMAKE_SOURCE_DIR}/match/match_listing.cc
   ${CMAKE_SOURCE_DIR}/match/palette_list.cc
   ${CMAKE_SOURCE_DIR}/match/program_tables.cc
   ${CMAKE_SOURCE_DIR}/match/result_browsing.cc

@@ -16,6 +16,7 @@
 
 #include "engine/dates.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "support/numbers.h"
 #include "support/sysfile.h"
 
@@ -81,7 +82,7 @@ int SearchFolder(const std::string& folder, std::string_view mask, std::vector<s
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
     int e = errno;
-    return (e == ENOENT || e == ENOTDIR) ? 3 : SystemErrorCode(e);
+    return (e == ENOENT || e == ENOTDIR) ? err::kPathNotFound : SystemErrorCode(e);
   }
   int dir_fd = ::dirfd(dir);
   while (dirent* entry = ::readdir(dir)) {
@@ -94,7 +95,7 @@ int SearchFolder(const std::string& folder, std::string_view mask, std::vector<s
   }
   ::closedir(dir);
   std::sort(found.begin(), found.end());
-  return found.empty() ? 2 : 0;
+  return found.empty() ? err::kFileNotFound : 0;
 }
 
 void ReportRenameFailure(int code, const std::string& old_name, const std::string& new_name) {
@@ -130,12 +131,12 @@ bool FileExistsName(const std::string& name) {
 }
 
 int EraseOneFile(const std::string& name) {
-  if (name.empty()) return 2;
+  if (name.empty()) return err::kFileNotFound;
   std::string path = Resolve(name);
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return SystemErrorCode(errno);
   // Folders and devices are not erased; a FIFO would also block the open.
-  if (!S_ISREG(st.st_mode)) return 5;
+  if (!S_ISREG(st.st_mode)) return err::kAccessDenied;
   SysFile file;
   int code = file.Open(path, SysFile::Mode::kReadOnly, true);
   if (code != 0) return code;
@@ -167,7 +168,7 @@ void EraseFiles(const std::string& name_or_mask) {
     if (EraseOneFile(folder + name) != 0) ++failed;
   }
   if (failed != 0) {
-    ReportError(5, "Could not erase " + IntToTextWidth(failed, 0) + " files like " + name_or_mask);
+    ReportError(err::kAccessDenied, "Could not erase " + IntToTextWidth(failed, 0) + " files like " + name_or_mask);
   }
 }
 
@@ -177,13 +178,13 @@ void RenameFileTo(const std::string& old_name, const std::string& new_name) {
 
   struct stat from_st{};
   if (from.empty() || ::stat(from.c_str(), &from_st) != 0) {
-    ReportRenameFailure(from.empty() ? 2 : SystemErrorCode(errno), old_name, new_name);
+    ReportRenameFailure(from.empty() ? err::kFileNotFound : SystemErrorCode(errno), old_name, new_name);
     return;
   }
   // A file held open elsewhere stays under its name, as it would for erasing.
   SysFile guard;
-  if (S_ISREG(from_st.st_mode) && guard.Open(from, SysFile::Mode::kReadOnly, true) == 32) {
-    ReportRenameFailure(32, old_name, new_name);
+  if (S_ISREG(from_st.st_mode) && guard.Open(from, SysFile::Mode::kReadOnly, true) == err::kSharingViolation) {
+    ReportRenameFailure(err::kSharingViolation, old_name, new_name);
     return;
   }
 

@@ -2,6 +2,7 @@
 set(SV_SUPPORT_SOURCES
   ${CMAKE_SOURCE_DIR}/support/codepage.cc
   ${CMAKE_SOURCE_DIR}/support/dialog_layout.cc
+  ${CMAKE_SOURCE_DIR}/support/file_names.cc
   ${CMAKE_SOURCE_DIR}/support/files.cc
   ${CMAKE_SOURCE_DIR}/support/locale.cc
   ${CMAKE_SOURCE_DIR}/support/numbers.cc

@@ -14,6 +14,8 @@
 #include <climits>
 #include <utility>
 
+#include "engine/error_codes.h"
+
 namespace sv {
 
 int SystemErrorCode(int e) {
@@ -21,40 +23,40 @@ int SystemErrorCode(int e) {
     case 0:
       return 0;
     case ENOENT:
-      return 2;
+      return err::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:
-      return 3;
+      return err::kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return 4;
+      return err::kTooManyFiles;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
     case ENOTEMPTY:
-      return 5;
+      return err::kAccessDenied;
     case EROFS:
-      return 19;
+      return err::kWriteProtected;
     case EBADF:
-      return 6;
+      return err::kInvalidHandle;
     case ENOMEM:
-      return 8;
+      return err::kOutOfMemory;
     case EWOULDBLOCK:
-      return 32;
+      return err::kSharingViolation;
     case EXDEV:
-      return 17;
+      return err::kNotSameDevice;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return 101;
+      return err::kDiskWrite;
     case EIO:
-      return 31;
+      return err::kGeneralFailure;
     case EINVAL:
-      return 13;
+      return err::kDataInvalid;
     default:
-      return 31;
+      return err::kGeneralFailure;
   }
 }
 
@@ -125,7 +127,7 @@ int SysFile::Open(const std::string& path, Mode mode, bool exclusive) {
   struct stat st{};
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return 5;
+    return err::kAccessDenied;
   }
   if (exclusive && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     int code = SystemErrorCode(errno);
@@ -144,7 +146,7 @@ int SysFile::Open(const std::string& path, Mode mode, bool exclusive) {
 
 int SysFile::ReadAt(int64_t offset, void* buffer, size_t n, size_t* got) const {
   *got = 0;
-  if (fd_ < 0) return 6;
+  if (fd_ < 0) return err::kInvalidHandle;
   auto* p = static_cast<char*>(buffer);
   while (*got < n) {
     ssize_t r = ::pread(fd_, p + *got, n - *got, static_cast<off_t>(offset + *got));
@@ -159,7 +161,7 @@ int SysFile::ReadAt(int64_t offset, void* buffer, size_t n, size_t* got) const {
 }
 
 int SysFile::WriteAt(int64_t offset, const void* buffer, size_t n) const {
-  if (fd_ < 0) return 6;
+  if (fd_ < 0) return err::kInvalidHandle;
   const auto* p = static_cast<const char*>(buffer);
   size_t partial = 0;
   if (const int fault = FileFaults::Hit(n, &partial)) {
@@ -173,7 +175,7 @@ int SysFile::WriteAt(int64_t offset, const void* buffer, size_t n) const {
       if (errno == EINTR) continue;
       return SystemErrorCode(errno);
     }
-    if (w == 0) return 101;
+    if (w == 0) return err::kDiskWrite;
     done += static_cast<size_t>(w);
   }
   return 0;
@@ -181,7 +183,7 @@ int SysFile::WriteAt(int64_t offset, const void* buffer, size_t n) const {
 
 int SysFile::Size(int64_t* size) const {
   *size = 0;
-  if (fd_ < 0) return 6;
+  if (fd_ < 0) return err::kInvalidHandle;
   struct stat st{};
   if (::fstat(fd_, &st) != 0) return SystemErrorCode(errno);
   *size = st.st_size;
@@ -189,7 +191,7 @@ int SysFile::Size(int64_t* size) const {
 }
 
 int SysFile::Truncate(int64_t size) const {
-  if (fd_ < 0) return 6;
+  if (fd_ < 0) return err::kInvalidHandle;
   size_t partial = 0;
   if (const int fault = FileFaults::Hit(0, &partial)) return SystemErrorCode(fault);
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return SystemErrorCode(errno);
@@ -197,7 +199,7 @@ int SysFile::Truncate(int64_t size) const {
 }
 
 int SysFile::Sync() const {
-  if (fd_ < 0) return 6;
+  if (fd_ < 0) return err::kInvalidHandle;
   size_t partial = 0;
   if (const int fault = FileFaults::Hit(0, &partial)) return SystemErrorCode(fault);
   if (::fsync(fd_) != 0) return SystemErrorCode(errno);

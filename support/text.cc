@@ -138,8 +138,7 @@ int PosNoCase(const char* needle, uint16_t needle_length, const char* text, uint
   return 0;
 }
 
-bool RemoveWord(std::string_view word, std::string& text) {
-  text = UpperText(text);
+bool EraseWord(std::string_view word, std::string& text) {
   bool removed = false;
   if (!word.empty()) {
     size_t from = 0;
@@ -153,6 +152,12 @@ bool RemoveWord(std::string_view word, std::string& text) {
       removed = true;
     }
   }
+  return removed;
+}
+
+bool RemoveWord(std::string_view word, std::string& text) {
+  text = UpperText(text);
+  const bool removed = EraseWord(word, text);
   text = TrimText(text);
   return removed;
 }

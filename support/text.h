@@ -26,6 +26,8 @@ int PosNoCase(const char* needle, uint16_t needle_length, const char* text, uint
 // leading blank) not followed by a letter, a digit, '\' or '_', then trims it.
 // True when something was deleted.
 bool RemoveWord(std::string_view word, std::string& text);
+// The deletion of RemoveWord alone: letter case and blanks are left as they are.
+bool EraseWord(std::string_view word, std::string& text);
 
 }  // namespace sv
 

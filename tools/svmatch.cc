@@ -10,36 +10,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "engine/dbf_table.h"
 #include "engine/engine_state.h"
-#include "engine/error.h"
-#include "match/colour.h"
-#include "match/master_scan.h"
+#include "match/match_listing.h"
 #include "match/palette_list.h"
-#include "match/source_key.h"
-#include "match/program_tables.h"
 #include "support/codepage.h"
-#include "support/numbers.h"
 #include "support/text.h"
 
 namespace sv {
 namespace {
 
-constexpr int kListed = 0;
-constexpr int kZeroMatches = 1;
-constexpr int kBadArguments = 2;
-constexpr int kNoColorInfo = 3;
-constexpr int kTableFailure = 4;
 // ParseArguments: the usage was asked for and shown.
 constexpr int kHelpShown = -1;
-
-constexpr int kMinTolerance = 5;
-constexpr int kMaxTolerance = 30;
-
-// Source company and number of a colour-dialog request.
-constexpr std::string_view kCustomCompany = "CUSTOMLIST";
 
 constexpr const char kUsage[] =
     "usage: svmatch [--data DIR] [--tolerance N] [--tsv]\n"
@@ -73,12 +55,8 @@ void PrintUsage(FILE* out) {
 }
 
 struct Options {
-  std::string data = ".";
-  std::optional<int> tolerance;
+  MatchRequest request;
   bool tsv = false;
-  std::optional<std::string> palette;  // the palette-list entry
-  std::optional<std::string> number;   // ANSI, upper-cased as the box does
-  std::optional<int> red, green, blue;
 };
 
 // Whole decimal number of at most `digits` digits; nothing otherwise.
@@ -92,7 +70,7 @@ std::optional<int> WholeNumber(std::string_view text, size_t digits) {
   return v;
 }
 
-bool ParseRgb(std::string_view text, Options* o) {
+bool ParseRgb(std::string_view text, MatchRequest* o) {
   std::optional<int> parts[3];
   for (int i = 0; i < 3; ++i) {
     size_t comma = text.find(',');
@@ -111,11 +89,12 @@ bool ParseRgb(std::string_view text, Options* o) {
 int Usage(const std::string& why) {
   std::fprintf(stderr, "svmatch: %s\n", why.c_str());
   PrintUsage(stderr);
-  return kBadArguments;
+  return kBadRequest;
 }
 
 // Returns kListed when the arguments make a request, else the exit status.
-int ParseArguments(int argc, char** argv, Options* o) {
+int ParseArguments(int argc, char** argv, Options* options) {
+  MatchRequest* o = &options->request;
   bool seen_data = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -124,7 +103,7 @@ int ParseArguments(int argc, char** argv, Options* o) {
       return kHelpShown;
     }
     if (arg == "--tsv") {
-      o->tsv = true;
+      options->tsv = true;
       continue;
     }
     if (arg != "--data" && arg != "--tolerance" && arg != "--palette" && arg != "--number" &&
@@ -166,152 +145,26 @@ int ParseArguments(int argc, char** argv, Options* o) {
   return kListed;
 }
 
-std::string Trimmed(std::string_view field) { return TrimRightText(field); }
-
-// Pads ANSI text to a column width; the terminal sees one column per byte of
-// the ANSI code page, whatever UTF-8 makes of it.
-std::string Column(std::string_view text, size_t width) {
-  std::string s(text);
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-void PrintLine(const std::string& ansi) { std::printf("%s\n", AnsiToUtf8(ansi).c_str()); }
-
-std::string RgbText(int red, int green, int blue) {
-  return std::to_string(red) + "," + std::to_string(green) + "," + std::to_string(blue);
-}
-
-void PrintTable(const std::string& source, const std::vector<MatchLine>& lines) {
-  PrintLine(source);
-  PrintLine("");
-  PrintLine("  %  " + Column("#", 8) + "  " +
-            Column("NAME", 20) + "  " + Column("TYPE", 12) + "  RGB");
-  for (const MatchLine& l : lines) {
-    PrintLine(IntToTextWidth(l.match, 3) + "  " + Column(Trimmed(l.color), 8) + "  " +
-              Column(Trimmed(l.name), 20) + "  " + Column(Trimmed(l.type), 12) + "  " +
-              RgbText(l.red, l.green, l.blue));
-  }
-}
-
-void PrintTsv(const std::vector<MatchLine>& lines) {
-  for (const MatchLine& l : lines) {
-    PrintLine(std::to_string(l.match) + "\t" + Trimmed(l.color) + "\t" + Trimmed(l.name) + "\t" +
-              Trimmed(l.type) + "\t" + RgbText(l.red, l.green, l.blue));
-  }
-}
-
-bool OpenTable(DbfTable& t, const std::string& path) {
-  // The program's tables repair a stale record count when they open.
-  const bool previous = Switches().fix_rec_count;
-  Switches().fix_rec_count = true;
-  bool ok = OpenDbf(t, path, true);
-  Switches().fix_rec_count = previous;
-  return ok;
-}
-
-// perc_limit of the first live settings record; kListed or an exit status.
-int ReadTolerance(const std::string& dir, int* tolerance) {
-  DbfTable t;
-  const std::string path = dir + "/" + std::string(kParamsFile);
-  if (!OpenTable(t, path)) return kTableFailure;
-  const int field = FieldNo(t, "perc_limit");
-  if (field == 0) {
-    std::fprintf(stderr, "svmatch: %s has no field PERC_LIMIT; give --tolerance\n", path.c_str());
-    return kBadArguments;
-  }
-  for (int32_t n = 1; n <= t.record_count; ++n) {
-    if (!GetDbfRecord(t, n)) return kTableFailure;
-    if (t.record[0] == '*') continue;
-    ScatterRecord(t);
-    const double value = fv::Number(t, field);
-    if (value < kMinTolerance || value > kMaxTolerance || value != static_cast<int>(value)) {
-      std::fprintf(stderr,
-                   "svmatch: perc_limit of %s is %s, not a tolerance from 5 to 30; give "
-                   "--tolerance\n",
-                   path.c_str(), AnsiToUtf8(TrimText(RecordFieldText(t, field))).c_str());
-      return kBadArguments;
-    }
-    *tolerance = static_cast<int>(value);
-    return kListed;
-  }
-  std::fprintf(stderr, "svmatch: %s holds no settings record; give --tolerance\n", path.c_str());
-  return kBadArguments;
-}
-
-int Match(const Options& o) {
-  int tolerance = 0;
-  if (o.tolerance) {
-    tolerance = *o.tolerance;
-  } else if (int status = ReadTolerance(o.data, &tolerance); status != kListed) {
-    return status;
-  }
-
-  DbfTable t;
-  const std::string path = o.data + "/" + std::string(kManthreadFile);
-  if (!OpenTable(t, path)) return kTableFailure;
-  MasterFields fields;
-  std::string missing;
-  if (!FindMasterFields(t, &fields, &missing)) {
-    std::fprintf(stderr, "svmatch: %s has no field %s\n", path.c_str(), missing.c_str());
-    return kTableFailure;
-  }
-
-  ThreadColour colour;
-  std::string source_text;
-  if (o.red) {
-    colour = ColourOfPacked(PackColour(*o.red, *o.green, *o.blue));
-    source_text = "Source: " + std::string(kCustomCompany) + " " +
-                  TrimLeftText(IntToTextWidth(static_cast<int32_t>(colour.packed), 8)) + ", RGB " +
-                  RgbText(*o.red, *o.green, *o.blue);
-  } else {
-    const bool arc = IsArcRequest(*o.palette);
-    const std::string key = arc ? ArcKey(*o.palette, *o.number) : SourceKey(*o.palette, *o.number);
-    SourceThread source;
-    if (!FindSourceThread(t, fields, key, arc, &source)) return kTableFailure;
-    if (!source.found) {
-      std::fputs("No Color Info on File\n", stderr);
-      return kNoColorInfo;
-    }
-    colour = source.colour;
-    // An ARC source keeps the palette text as its company, as result lines show it.
-    source_text = "Source: " + Trimmed(SourceCompany(*o.palette)) + " " +
-                  Trimmed(TrimLeftText(SourceNumber(*o.number))) + " (" +
-                  Trimmed(source.type) + ", " + Trimmed(source.name) + "), RGB " +
-                  RgbText(source.red, source.green, source.blue);
-  }
-  source_text += "; tolerance " + std::to_string(tolerance);
-
-  std::vector<MatchLine> lines;
-  if (!ScanMasterTable(t, fields, ToLab(colour), tolerance, &lines)) return kTableFailure;
-  if (lines.empty()) {
-    std::fputs("Zero Matches Found at Current Tolerance\n", stderr);
-    return kZeroMatches;
-  }
-  if (o.tsv) {
-    PrintTsv(lines);
-  } else {
-    PrintTable(source_text, lines);
-  }
-  return kListed;
-}
-
 int Run(int argc, char** argv) {
   EngineStartup();
   Options o;
   if (int status = ParseArguments(argc, argv, &o); status != kListed) {
     return status == kHelpShown ? kListed : status;
   }
-  // Engine failures arrive as exceptions instead of halting.
-  SetRaiseErrors(true);
-  try {
-    return Match(o);
-  } catch (const ETableError& e) {
-    std::string text = AnsiToUtf8(e.what());
-    for (size_t cr; (cr = text.find('\r')) != std::string::npos;) text.erase(cr, 1);
-    std::fprintf(stderr, "svmatch: %s\n", text.c_str());
-    return kTableFailure;
+  const MatchListing listing = ListMatches(o.request);
+  if (listing.status == kNoColorInfo || listing.status == kZeroMatches) {
+    // The program's own messages, as its dialogs show them.
+    std::fprintf(stderr, "%s\n", listing.message.c_str());
+    return listing.status;
   }
+  if (listing.status != kListed) {
+    if (!listing.message.empty()) std::fprintf(stderr, "svmatch: %s\n", listing.message.c_str());
+    return listing.status;
+  }
+  for (const std::string& line : ListingLines(listing, o.tsv)) {
+    std::printf("%s\n", AnsiToUtf8(line).c_str());
+  }
+  return kListed;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
 #include "engine/error.h"
 #include "engine/table_component.h"
 #include "engine/work_area.h"
@@ -19,8 +20,7 @@ using svtest::RecordingView;
 class RecordWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloseAllAreas();
-    Select(1);
+    ResetEngine();
     table_ = std::make_unique<TTzDbf>("ownspool");
     table_->DbfFields = {"m_company, C, 12, 0", "m_onhand, N, 4, 0", "m_inbox, L, 1, 0"};
     table_->HideDeletedRecs = true;
@@ -40,7 +40,7 @@ class RecordWindowTest : public ::testing::Test {
   void TearDown() override {
     view_.SetDataSource(nullptr);
     table_.reset();
-    CloseAllAreas();
+    ResetEngine();
   }
 
   TTzDataSet& window() { return table_->DataSet(); }
@@ -181,6 +181,54 @@ TEST_F(RecordWindowTest, TypedTextReachesTheFileThroughPost) {
   table_->Go(4);
   EXPECT_TRUE(table_->GetLField("m_inbox"));
   EXPECT_EQ(inbox.DisplayText(), "true");
+}
+
+// A date before a number with decimals and a logical: a window value size
+// that differs from the table's shifts every later field on Post.
+TEST(RecordWindowLayoutTest, DateDecimalsAndLogicalRoundTripThroughPost) {
+  ResetEngine();
+  svtest::TempDir dir;
+  {
+    TTzDbf table("stock");
+    table.DbfFields = {"m_company, C, 12, 0", "m_bought, D, 8, 0", "m_price, N, 8, 2",
+                       "m_inbox, L, 1, 0", "m_onhand, N, 4, 0"};
+    table.SetExclusive(true);
+    table.SetDbfFileName(dir.File("stock.dbf"));
+    table.SetActive(true);
+    for (int i = 1; i <= 2; ++i) {
+      table.ClearRecord();
+      table.SetCField("m_company", "C" + std::to_string(i));
+      table.SetLongField("m_onhand", i);
+      table.Append();
+    }
+    RecordingView view(2);
+    table.GoTop();
+    view.SetDataSource(&table);
+    TTzDataSet& window = table.DataSet();
+    ASSERT_EQ(window.FieldByName("m_bought").size(), FieldValueSize(CurrentArea()->field(2)));
+    window.Edit();
+    window.FieldByName("m_bought").SetText("03/15/26");
+    window.FieldByName("m_price").SetText("12.5");
+    window.FieldByName("m_inbox").SetText("yes");
+    window.FieldByName("m_onhand").SetText("42");
+    window.Post();
+
+    table.Go(2);
+    table.Go(1);
+    EXPECT_EQ(table.GetField("m_company"), "C1" + std::string(10, ' '));
+    EXPECT_EQ(table.GetField("m_bought"), "03/15/26");
+    EXPECT_EQ(table.Evaluate("str(m_price, 8, 2)"), "   12.50");
+    EXPECT_TRUE(table.GetLField("m_inbox"));
+    EXPECT_EQ(table.GetLongField("m_onhand"), 42);
+    EXPECT_EQ(window.FieldByName("m_price").DisplayText(), "12.50");
+    EXPECT_EQ(window.FieldByName("m_bought").DisplayText(), "03/15/26");
+    EXPECT_EQ(window.FieldByName("m_onhand").DisplayText(), "42");
+    table.Go(2);
+    EXPECT_EQ(table.GetLongField("m_onhand"), 2) << "the other record is untouched";
+    EXPECT_FALSE(table.GetLField("m_inbox"));
+    view.SetDataSource(nullptr);
+  }
+  ResetEngine();
 }
 
 TEST_F(RecordWindowTest, DeleteAndRestoreThroughTheWindow) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/dbf_table.h"
+#include "engine/engine_state.h"
 #include "testlib/temp_dir.h"
 
 namespace sv {
@@ -15,14 +16,12 @@ namespace {
 class DatesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngine();
     static const Ymd kToday{2026, 6, 15};
     SetTodayOverride(&kToday);
     SetDateForm(DateForm{0, false});
   }
-  void TearDown() override {
-    SetTodayOverride(nullptr);
-    SetDateForm(DateForm{0, false});
-  }
+  void TearDown() override { ResetEngine(); }
 };
 
 TEST_F(DatesTest, EveryFormWritesAndReadsItsOwnText) {

@@ -7,6 +7,7 @@
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "testlib/error_capture.h"
 #include "testlib/temp_dir.h"
 
@@ -27,15 +28,12 @@ const std::vector<DbfFieldSpec> kThreadFields = {
 class DbfTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngine();
     static const Ymd kToday{2026, 12, 11};
     SetTodayOverride(&kToday);
     SetDateForm(DateForm{0, false});
-    Switches().fix_rec_count = false;
   }
-  void TearDown() override {
-    SetTodayOverride(nullptr);
-    Switches().fix_rec_count = false;
-  }
+  void TearDown() override { ResetEngine(); }
 
   std::string MakeThreads(int records) {
     std::string name = dir_.File("threads.dbf");
@@ -484,7 +482,7 @@ TEST_F(DbfTableTest, AFileCutUnderAnOpenTableGivesAShortReadNotGarbage) {
   EXPECT_EQ(errors.last().detail, "File:  " + name + "  [GetDbfRecord]");
 }
 
-TEST_F(DbfTableTest, RandomBitFlipsNeverCrashTheOpenOrTheReads) {
+TEST_F(DbfTableTest, RandomBitFlipsOpenOrAreRefusedWithTheirCode) {
   std::string good = MakeThreads(20);
   const std::vector<uint8_t> base = ReadBytes(good);
   std::string name = dir_.File("flipped.dbf");
@@ -500,7 +498,16 @@ TEST_F(DbfTableTest, RandomBitFlipsNeverCrashTheOpenOrTheReads) {
     ErrorCapture errors;
     Switches().fix_rec_count = (round % 2) == 0;
     DbfTable t;
-    if (!OpenDbf(t, name, true)) continue;
+    if (!OpenDbf(t, name, true)) {
+      const int code = errors.last().code;
+      EXPECT_TRUE(code == err::kNotDbase || code == err::kBadFieldType ||
+                  code == err::kDiskRead || code == err::kCorruptIndex)
+          << "round " << round << ": code " << code;
+      EXPECT_FALSE(t.is_open());
+      continue;
+    }
+    EXPECT_TRUE(errors.empty()) << "round " << round << ": an open that reports is refused";
+    EXPECT_GE(t.record_count, 0);
     for (int32_t n = 1; n <= t.record_count && n <= 30; ++n) {
       if (GetDbfRecord(t, n)) {
         ScatterRecord(t);

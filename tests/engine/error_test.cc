@@ -2,20 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
+
 namespace sv {
 namespace {
 
-// Restores the reporter's switches after each case.
+// Removes the hooks a case installed and resets the reporter's switches.
 class ErrorReporterTest : public ::testing::Test {
  protected:
   void TearDown() override {
     SetErrorHandler(nullptr);
-    SetRaiseErrors(false);
-    SetErrorChecking(true);
-    SetWarningMode(2);
     SetWarningHook(nullptr);
-    ClearLastError();
-    FetchLastErrorText();
+    ResetEngine();
   }
 };
 

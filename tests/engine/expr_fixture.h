@@ -11,6 +11,7 @@
 
 #include "engine/dates.h"
 #include "engine/dbf_table.h"
+#include "engine/engine_state.h"
 #include "engine/error.h"
 #include "engine/expression.h"
 #include "engine/work_area.h"
@@ -94,17 +95,13 @@ inline bool EvalLogical(std::string_view text) {
 class ExprTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sv::CloseAllAreas();
-    sv::Select(1);
+    sv::ResetEngine();
     sv::SetDateForm(sv::DateForm{0, true});
     static const sv::Ymd kToday{2026, 6, 15};
     sv::SetTodayOverride(&kToday);
   }
   void TearDown() override {
-    sv::CloseAllAreas();
-    sv::Select(1);
-    sv::SetDateForm(sv::DateForm{0, false});
-    sv::SetTodayOverride(nullptr);
+    sv::ResetEngine();
     sv::ClearLastError();
   }
 

@@ -1,3 +1,4 @@
+#include "engine/engine_state.h"
 #include "engine/expr_functions.h"
 
 #include <gtest/gtest.h>
@@ -442,14 +443,12 @@ TEST(CharacterFunctions, ResultsMayOverwriteTheirArguments) {
 class DateFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
+    ResetEngine();
     static const Ymd kToday{2026, 6, 15};
     SetTodayOverride(&kToday);
     SetDateForm(DateForm{0, true});
   }
-  void TearDown() override {
-    SetTodayOverride(nullptr);
-    SetDateForm(DateForm{0, false});
-  }
+  void TearDown() override { ResetEngine(); }
   static std::string Text(size_t (*f)(double, char*), double day) {
     Out o;
     return o.Take(f(day, o.bytes));

@@ -2,6 +2,7 @@
 // condition, GoTop and Skip(1).
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
 #include "engine/table_component.h"
 #include "engine/work_area.h"
 #include "testlib/error_capture.h"
@@ -13,8 +14,7 @@ namespace {
 class FilterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloseAllAreas();
-    Select(1);
+    ResetEngine();
     stash_.DbfFields = {"m_company, C, 12, 0", "m_type, C, 12, 0", "m_color, C, 8, 0",
                         "m_onhand, N, 4, 0"};
     stash_.SetIndexList({"MCO,F,F,m_company + m_color", ""});
@@ -38,7 +38,7 @@ class FilterTest : public ::testing::Test {
       stash_.Append();
     }
   }
-  void TearDown() override { CloseAllAreas(); }
+  void TearDown() override { ResetEngine(); }
 
   std::vector<int> Walk() {
     std::vector<int> seen;

@@ -8,6 +8,7 @@
 #include "engine/dates.h"
 #include "engine/engine_state.h"
 #include "engine/error.h"
+#include "engine/error_codes.h"
 #include "engine/index.h"
 #include "engine/mdx_format.h"
 #include "engine/work_area.h"
@@ -25,8 +26,7 @@ constexpr int kRecords = 400;
 class IndexDamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloseAllAreas();
-    Select(1);
+    ResetEngine();
     Switches().hide_deleted = true;
     table_ = dir_.File("t.svx");
     ASSERT_TRUE(CreateDBF(table_, {{"t_name", 'C', 60, 0}, {"t_red", 'N', 3, 0}}));
@@ -42,10 +42,7 @@ class IndexDamageTest : public ::testing::Test {
     index_ = table_.substr(0, table_.size() - 4) + ".MDX";
     good_ = ReadBytes(index_);
   }
-  void TearDown() override {
-    CloseAllAreas();
-    Switches().hide_deleted = false;
-  }
+  void TearDown() override { ResetEngine(); }
 
   // The code an open leaves behind, raised or not.
   int OpenCode() {
@@ -139,7 +136,7 @@ TEST_F(IndexDamageTest, DamageDeeperDownIsFoundByTheWalk) {
   EXPECT_EQ(errors.last().code, 222);
 }
 
-TEST_F(IndexDamageTest, RandomBytesNeverCrashOrHang) {
+TEST_F(IndexDamageTest, RandomBytesOpenOrAreRefusedAsDamaged) {
   std::mt19937 rng(77);
   const size_t blocks = good_.size() / 512;
   for (int round = 0; round < 150; ++round) {
@@ -156,7 +153,14 @@ TEST_F(IndexDamageTest, RandomBytesNeverCrashOrHang) {
     }
     WriteBytes(index_, bytes);
     const int code = OpenCode();
-    if (code == 0) WalkAll();
+    EXPECT_TRUE(code == 0 || code == err::kCorruptIndex || code == err::kInvalidSize)
+        << "round " << round << ": code " << code;
+    if (code == 0) {
+      EXPECT_NE(CurrentArea()->index, nullptr) << "round " << round;
+      WalkAll();
+    } else {
+      EXPECT_EQ(CurrentArea()->index, nullptr) << "round " << round << ": a refused index is closed";
+    }
     CloseIndex(*CurrentArea());
   }
 }

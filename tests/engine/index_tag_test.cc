@@ -179,7 +179,7 @@ TEST_F(MdxFileTest, RefusesFilesThatCannotBeIndexes) {
     bytes[c.offset] = c.value;
     svtest::WriteBytes(path_, bytes);
     MdxFile f;
-    EXPECT_EQ(f.Open(path_), kCorruptIndex) << c.what;
+    EXPECT_EQ(f.Open(path_), err::kCorruptIndex) << c.what;
   }
   MdxFile f;
   EXPECT_EQ(f.Open(dir_.File("missing.mdx")), 2);

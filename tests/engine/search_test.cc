@@ -12,8 +12,7 @@ namespace {
 class SearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    CloseAllAreas();
-    Select(1);
+    ResetEngine();
     Switches().hide_deleted = true;
     Switches().oem_language = true;
     std::string name = dir_.File("s.dbf");
@@ -30,10 +29,7 @@ class SearchTest : public ::testing::Test {
     Go(4);
     DeleteRec();
   }
-  void TearDown() override {
-    CloseAllAreas();
-    Switches().hide_deleted = false;
-  }
+  void TearDown() override { ResetEngine(); }
   svtest::TempDir dir_;
 };
 

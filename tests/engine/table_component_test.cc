@@ -23,11 +23,8 @@ const std::vector<std::string> kStashFields = {
 
 class TableComponentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    CloseAllAreas();
-    Select(1);
-  }
-  void TearDown() override { CloseAllAreas(); }
+  void SetUp() override { ResetEngine(); }
+  void TearDown() override { ResetEngine(); }
 
   // A stash component over a file in the temporary folder, opened.
   std::unique_ptr<TTzDbf> Stash(const std::string& name = "ownspool") {

@@ -6,19 +6,13 @@
 #include "match/source_key.h"
 #include "match/program_tables.h"
 #include "testlib/error_capture.h"
+#include "testlib/master_rows.h"
 #include "testlib/temp_dir.h"
 
 namespace sv {
 namespace {
 
-struct Row {
-  const char* company;
-  const char* type;
-  const char* name;
-  const char* color;
-  int r, g, b;
-  bool deleted = false;
-};
+using Row = svtest::MasterRow;
 
 class MasterScanTest : public ::testing::Test {
  protected:
@@ -27,18 +21,7 @@ class MasterScanTest : public ::testing::Test {
     const std::string path = dir_.File("mnthread.svx");
     ASSERT_TRUE(CreateDBF(path, FieldSpecsOf(kManthreadFile)));
     ASSERT_TRUE(OpenDbf(table_, path, true));
-    for (const Row& row : rows) {
-      fv::SetDeleted(table_, row.deleted);
-      fv::SetText(table_, 1, row.company);
-      fv::SetText(table_, 2, row.type);
-      fv::SetText(table_, 3, row.name);
-      fv::SetText(table_, 4, row.color);
-      fv::SetInt(table_, 5, row.r);
-      fv::SetInt(table_, 6, row.g);
-      fv::SetInt(table_, 7, row.b);
-      GatherRecord(table_);
-      ASSERT_TRUE(PutDbfRecord(table_, table_.record_count + 1));
-    }
+    ASSERT_TRUE(svtest::AppendMasterRows(table_, rows));
     std::string missing;
     ASSERT_TRUE(FindMasterFields(table_, &fields_, &missing)) << missing;
   }

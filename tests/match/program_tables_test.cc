@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/engine_state.h"
 #include "engine/work_area.h"
 #include "support/files.h"
 #include "testlib/temp_dir.h"
@@ -12,7 +13,7 @@ namespace {
 TEST(ProgramTablesTest, EveryTableOpensInDeclarationOrderWithItsLayout) {
   svtest::TempDir dir;
   svtest::ScopedChdir here(dir.path());
-  CloseAllAreas();
+  ResetEngine();
   {
     ProgramTables tables;
     const auto& declarations = ProgramTableDeclarations();
@@ -36,6 +37,24 @@ TEST(ProgramTablesTest, EveryTableOpensInDeclarationOrderWithItsLayout) {
     EXPECT_EQ(Area(tables.manthread.WorkAreaNumber())->record_length, 62);
   }
   EXPECT_EQ(Area(1), nullptr) << "the tables close with their components";
+}
+
+TEST(ProgramTablesTest, TablesClosedAllOpenAgainInTheSameAreas) {
+  svtest::TempDir dir;
+  svtest::ScopedChdir here(dir.path());
+  ResetEngine();
+  ProgramTables tables;
+  tables.OpenAll();
+  tables.CloseAll();
+  for (TTzDbf* t : tables.All()) EXPECT_FALSE(t->IsOpen()) << t->Name();
+  EXPECT_EQ(Area(1), nullptr);
+  tables.OpenAll();
+  for (size_t i = 0; i < tables.All().size(); ++i) {
+    TTzDbf& t = *tables.All()[i];
+    ASSERT_TRUE(t.IsOpen()) << t.Name();
+    EXPECT_EQ(t.WorkAreaNumber(), static_cast<int>(i) + 1);
+  }
+  EXPECT_EQ(tables.params.FieldCount(), 121);
 }
 
 TEST(ProgramTablesTest, DeclarationsAreFoundByFileName) {
