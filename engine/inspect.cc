@@ -236,6 +236,11 @@ int Check(const std::string& file, Output& output) {
     Open(t, file, true, true, o);
     WorkArea& a = AreaOf(t);
     if (a.index == nullptr) {
+      // A flagged index that is gone or unreadable is a finding, not a pass.
+      if (ProductionIndexFlag(a)) {
+        o.Out("The table's production index is missing or cannot be read: nothing was checked.\n");
+        return 1;
+      }
       o.Out("No production index: nothing to check.\n");
       return 0;
     }

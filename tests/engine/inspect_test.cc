@@ -109,8 +109,13 @@ TEST_F(InspectTest, AMissingTableIsRefusedAndAMissingIndexLeavesRecordOrder) {
   EXPECT_EQ(inspect::Info(dir_.File("none.svx"), none), inspect::kBadArguments);
   EXPECT_EQ(none.notes, std::vector<std::string>{"no such table: " + dir_.File("none.svx")});
 
+  // A table that never had an index passes with nothing to check.
+  inspect::Outcome plain;
+  EXPECT_EQ(inspect::Check(table_, plain), 0);
+  EXPECT_EQ(plain.out, "No production index: nothing to check.\n");
+
   // A production index flagged but gone: the table is shown in record
-  // order, an order cannot be had, and there is nothing to check.
+  // order, an order cannot be had, and the check says it could not check.
   std::vector<std::string> index_list;
   std::string bad;
   ASSERT_TRUE(inspect::IndexListOf({"RED,F,F,str(t_red,3)"}, index_list, bad));
@@ -128,8 +133,9 @@ TEST_F(InspectTest, AMissingTableIsRefusedAndAMissingIndexLeavesRecordOrder) {
   EXPECT_EQ(errors.last().code, err::kIndexNotOpen);
 
   inspect::Outcome unchecked;
-  EXPECT_EQ(inspect::Check(table_, unchecked), 0);
-  EXPECT_EQ(unchecked.out, "No production index: nothing to check.\n");
+  EXPECT_EQ(inspect::Check(table_, unchecked), 1);
+  EXPECT_EQ(unchecked.out,
+            "The table's production index is missing or cannot be read: nothing was checked.\n");
 }
 
 }  // namespace
