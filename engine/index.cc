@@ -375,7 +375,6 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   t.decimals = ExprDecimals(t.key_expr);
   uint8_t header[kBlockSize];
   FormatTagHeader(layout, 0, header);
-  const std::string index_name = ix.file_name + " [tag: " + UpperText(name) + "]";
   t.tag = std::make_unique<IndexTag>(ix.file, 0, 0, header, UpperText(name), ix.file_name, a.number);
 
   bool any = false;
@@ -384,7 +383,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     SavedCursor keep(a);
     RecordKeys keys(a, t);
     try {
-      root = BuildTagTree(ix.file, t.tag->order(), def.unique, keys, a.record_count, &any, index_name);
+      root = BuildTagTree(ix.file, t.tag->order(), def.unique, keys, a.record_count, &any);
     } catch (const std::bad_alloc&) {
       ReportError(err::kNoMemory, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
                            " bytes of memory are needed. [MakeIndex]");

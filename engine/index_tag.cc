@@ -92,7 +92,7 @@ void RadixSort(uint32_t* a, uint32_t* tmp, size_t n, const uint8_t* data, size_t
 // writes.
 class NodeWriter {
  public:
-  NodeWriter(MdxFile& file, const std::string& index_name) : file_(file), index_name_(index_name) {}
+  explicit NodeWriter(MdxFile& file) : file_(file) {}
 
   // Returns the node's block, 0 after a reported error.
   uint32_t Emit(const uint8_t* node) {
@@ -120,7 +120,6 @@ class NodeWriter {
  private:
   static constexpr size_t kFlushBytes = 256 * 1024;
   MdxFile& file_;
-  const std::string& index_name_;
   std::vector<uint8_t> buffer_;
   uint32_t first_ = 0;
   uint32_t last_ = 0;
@@ -154,7 +153,7 @@ void FormatTagHeader(const TagLayout& layout, uint32_t root, uint8_t* h) {
 }
 
 uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySource& source,
-                      int32_t record_count, bool* any_key, const std::string& index_name) {
+                      int32_t record_count, bool* any_key) {
   *any_key = false;
   const int klen = order.length;
   const int elen = EntryLength(klen);
@@ -205,7 +204,7 @@ uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySour
     std::vector<uint8_t> last_key;
   };
   std::vector<LevelBuf> levels(1);
-  NodeWriter writer(file, index_name);
+  NodeWriter writer(file);
   NodeView view{elen};
   bool failed = false;
 

@@ -50,7 +50,7 @@ void FormatTagHeader(const TagLayout& layout, uint32_t root, uint8_t* header);
 // appends its nodes at the end of the file. Answers the root block, 0 after a
 // reported error; *any_key tells whether some record had a key.
 uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySource& source,
-                      int32_t record_count, bool* any_key, const std::string& index_name);
+                      int32_t record_count, bool* any_key);
 
 // Outcome of a cursor step.
 enum class Step { kOk, kEnd, kError };

@@ -79,6 +79,8 @@ void NameControls(QWidget* window) {
 void OrderTabsByPosition(QWidget* window) {
   std::vector<QWidget*> focusable;
   for (QWidget* w : window->findChildren<QWidget*>()) {
+    // Child dialogs are windows of their own, with their own order.
+    if (w->window() != window) continue;
     if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabledTo(window) &&
         !qobject_cast<QComboBox*>(w->parentWidget()) &&
         !qobject_cast<QAbstractSpinBox*>(w->parentWidget())) {

@@ -125,7 +125,11 @@ DialogLayout ComputeDialogLayout(const DialogRequest& r, const TextMeasure& m) {
     bh = m.height("O") + 10;
   } else {
     for (const std::string& caption : r.buttons) {
-      b = std::max(b, m.width("W" + WithoutAccelerators(caption) + " W"));
+      // Appended rather than "W" + ...: g++ 12 warns falsely on that form.
+      std::string text = "W";
+      text += WithoutAccelerators(caption);
+      text += " W";
+      b = std::max(b, m.width(text));
     }
     bh = m.height(r.button_list + "Wg") + 10;
   }

@@ -310,7 +310,7 @@ struct TagFixture {
     bool any = false;
     KeyOrder order{layout.key_type, layout.key_length, layout.descending};
     const uint32_t root =
-        BuildTagTree(file, order, layout.unique, keys, static_cast<int32_t>(keys.keys.size()), &any, "t");
+        BuildTagTree(file, order, layout.unique, keys, static_cast<int32_t>(keys.keys.size()), &any);
     ASSERT_NE(root, 0u);
     const uint32_t hb = file.AllocateBlock();
     uint8_t header[1024];
