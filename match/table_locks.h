@@ -29,6 +29,14 @@ inline void ReplaceLocked(TTzODbf& t) {
   t.UnLock();
 }
 
+// For a field that is part of no key: the index needs no update.
+inline void ReplaceNoUpdateLocked(TTzODbf& t) {
+  while (!t.RLock()) {
+  }
+  t.ReplaceNoUpdate();
+  t.UnLock();
+}
+
 inline void DeleteLocked(TTzODbf& t) {
   while (!t.RLock()) {
   }

@@ -1,5 +1,6 @@
 #include "stash/add_from.h"
 
+#include "match/table_locks.h"
 #include "stash/controls_off.h"
 #include "stash/stash_editor.h"
 
@@ -13,10 +14,7 @@ constexpr uint8_t kStashOrderMcoall = 7;
 // The mark is part of no key, so the index needs no update.
 void StoreMark(TTzDbf& list, bool mark) {
   list.SetLField("add_qty", mark);
-  while (!list.RLock()) {
-  }
-  list.ReplaceNoUpdate();
-  list.UnLock();
+  ReplaceNoUpdateLocked(list);
 }
 }  // namespace
 
@@ -38,10 +36,7 @@ void AddFromList::ToggleMark() {
   TTzDbf& list = tables_.inthread;
   if (list.dEOF()) return;
   list.SetLField("add_qty", !list.GetLField("add_qty"));
-  while (!list.RLock()) {
-  }
-  list.Replace();
-  list.UnLock();
+  ReplaceLocked(list);
 }
 
 void AddFromList::SelectAll() {
@@ -90,10 +85,7 @@ void AddFromList::AddSelected() {
       stash.SetCField("m_color", list.GetField("t_color"));
       stash.SetCField("m_name", list.GetField("t_name"));
       stash.SetLongField("m_onhand", 1);
-      while (!stash.ALock()) {
-      }
-      stash.Append();
-      stash.UnLock();
+      AppendLocked(stash);
     }
     for (list.GoTop(); !list.dEOF(); list.Skip(1)) {
       list.SetLField("add_qty", false);

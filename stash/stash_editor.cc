@@ -1,5 +1,6 @@
 #include "stash/stash_editor.h"
 
+#include "match/table_locks.h"
 #include "stash/controls_off.h"
 #include "support/text.h"
 
@@ -13,10 +14,7 @@ constexpr uint8_t kMasterOrderMnall = 6;
 
 void StoreCurrentRecord(TTzDbf& table) {
   if (table.dEOF()) return;
-  while (!table.RLock()) {
-  }
-  table.Replace();
-  table.UnLock();
+  ReplaceLocked(table);
 }
 
 StashEditor::StashEditor(ProgramTables& tables, UserPort& port) : tables_(tables), port_(port) {}
@@ -74,10 +72,7 @@ void StashEditor::DeleteThread() {
   if (port_.MessageDialog("", "?", "Delete Thread", "Cancel Ok") != 'O') return;
   TTzDbf& stash = tables_.ownspool;
   if (stash.dEOF()) return;
-  while (!stash.RLock()) {
-  }
-  stash.DeleteRec();
-  stash.UnLock();
+  DeleteLocked(stash);
 }
 
 void StashEditor::Print() {

@@ -12,6 +12,7 @@
 
 #include "engine/work_area.h"
 #include "match/program_tables.h"
+#include "match/table_locks.h"
 #include "support/text.h"
 #include "testlib/temp_dir.h"
 
@@ -45,10 +46,7 @@ class StashTablesTest : public ::testing::Test {
     tables_->OpenAll();
     sv::TTzDbf& p = tables_->params;
     p.ClearRecord();
-    while (!p.ALock()) {
-    }
-    p.Append();
-    p.UnLock();
+    sv::AppendLocked(p);
   }
   ~StashTablesTest() override {
     tables_.reset();
@@ -67,10 +65,7 @@ class StashTablesTest : public ::testing::Test {
       t.SetCField("m_color", r.color);
       t.SetLongField("m_onhand", r.onhand);
       t.SetCField("m_location", r.location);
-      while (!t.ALock()) {
-      }
-      t.Append();
-      t.UnLock();
+      sv::AppendLocked(t);
     }
   }
 
@@ -89,10 +84,7 @@ class StashTablesTest : public ::testing::Test {
       t.SetLongField("t_green", r.green);
       t.SetLongField("t_blue", r.blue);
       if (with_mark) t.SetLField("add_qty", r.marked);
-      while (!t.ALock()) {
-      }
-      t.Append();
-      t.UnLock();
+      sv::AppendLocked(t);
     }
   }
 
@@ -106,10 +98,7 @@ class StashTablesTest : public ::testing::Test {
     }
     for (int32_t r : doomed) {
       t.Go(r);
-      while (!t.RLock()) {
-      }
-      t.DeleteRec();
-      t.UnLock();
+      sv::DeleteLocked(t);
     }
   }
 
