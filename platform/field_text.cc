@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/data_source.h"
+#include "engine/error.h"
 #include "support/numbers.h"
 #include "support/text.h"
 
@@ -43,6 +44,16 @@ std::string FieldTextAt(const TTzField& field, const uint8_t* values, size_t val
     }
     default:
       return {};
+  }
+}
+
+std::string LinkedFieldText(const TTzDataLink& link, const std::string& field) {
+  TTzDataSet* window = link.DataSet();
+  if (window == nullptr || !link.Active() || field.empty() || window->FilledRows() == 0) return {};
+  try {
+    return window->FieldByName(field).DisplayText();
+  } catch (const ETableError&) {
+    return {};  // a field the table does not have shows nothing
   }
 }
 

@@ -9,9 +9,15 @@
 
 namespace sv {
 
+class TTzDataLink;
 class TTzField;
 
 std::string FieldTextAt(const TTzField& field, const uint8_t* values, size_t values_size);
+
+// The display text of `field` in the record window's active row, as a view
+// bound through `link` shows it: empty without an active window, a filled
+// row, or a field of that name.
+std::string LinkedFieldText(const TTzDataLink& link, const std::string& field);
 
 }  // namespace sv
 

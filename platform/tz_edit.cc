@@ -6,6 +6,7 @@
 
 #include "engine/data_source.h"
 #include "engine/error.h"
+#include "platform/field_text.h"
 #include "platform/qt_guard.h"
 
 namespace sv {
@@ -84,18 +85,9 @@ void TTzEdit::SetDataField(const std::string& field) {
 }
 
 void TTzEdit::ShowValue() {
-  TTzDataSet* window = link_->DataSet();
   modified_ = false;
-  if (window == nullptr || !link_->Active() || field_.empty() || window->FilledRows() == 0) {
-    clear();
-    return;
-  }
-  try {
-    QString shown = FromAnsi(window->FieldByName(field_).DisplayText());
-    if (shown != text()) setText(shown);
-  } catch (const ETableError&) {
-    clear();
-  }
+  const QString shown = FromAnsi(LinkedFieldText(*link_, field_));
+  if (shown != text()) setText(shown);
 }
 
 void TTzEdit::UpdateRecord() {

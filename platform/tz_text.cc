@@ -2,6 +2,7 @@
 
 #include "engine/data_source.h"
 #include "engine/error.h"
+#include "platform/field_text.h"
 #include "platform/qt_guard.h"
 
 namespace sv {
@@ -38,17 +39,6 @@ void TTzText::SetDataField(const std::string& field) {
   ShowValue();
 }
 
-void TTzText::ShowValue() {
-  TTzDataSet* window = link_->DataSet();
-  if (window == nullptr || !link_->Active() || field_.empty() || window->FilledRows() == 0) {
-    setText(QString());
-    return;
-  }
-  try {
-    setText(FromAnsi(window->FieldByName(field_).DisplayText()));
-  } catch (const ETableError&) {
-    setText(QString());  // a field the table does not have shows nothing
-  }
-}
+void TTzText::ShowValue() { setText(FromAnsi(LinkedFieldText(*link_, field_))); }
 
 }  // namespace sv
