@@ -1,7 +1,6 @@
 #include "platform/tz_text.h"
 
 #include "engine/data_source.h"
-#include "engine/error.h"
 #include "platform/field_text.h"
 #include "platform/qt_guard.h"
 
