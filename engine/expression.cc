@@ -141,6 +141,31 @@ const std::string& ExprSource(const CompiledExpr* expr) {
 
 size_t ExprResultLength(const CompiledExpr* expr) { return expr ? expr->result_length : 0; }
 
+bool JoinedCharacterFields(const CompiledExpr* expr, std::vector<JoinedField>* fields) {
+  fields->clear();
+  if (expr == nullptr || expr->type_code != expr::kTypeC) return false;
+  // The program of such an expression: the first field, then each further
+  // field followed by the addition that joins it.
+  const std::vector<expr::Instruction>& p = expr->program;
+  size_t i = 0;
+  while (i < p.size() && p[i].opcode != expr::kOpEnd) {
+    if (i + 1 >= p.size()) return false;
+    const expr::Instruction& push = p[i];
+    const expr::Instruction& read = p[i + 1];
+    if (push.opcode != expr::kOpPush || push.type != expr::kTypeN || read.opcode != expr::kTokFieldC ||
+        read.argc != 1) {
+      return false;
+    }
+    fields->push_back({static_cast<int>(push.value.number), static_cast<int>(read.length)});
+    i += 2;
+    if (fields->size() > 1) {
+      if (i >= p.size() || p[i].opcode != expr::kOpAddCC) return false;
+      ++i;
+    }
+  }
+  return !fields->empty() && i < p.size();
+}
+
 int SetMemoPoolSize(int size) {
   int old = Switches().memo_pool_size;
   Switches().memo_pool_size = size < 0 ? 0 : size;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sv {
 
@@ -45,6 +46,16 @@ const std::string& ExprSource(const CompiledExpr* expr);
 // Characters of the last C or M result of EvaluateExpr (a field read from a
 // damaged file may hold zero bytes, so the terminator alone can fall short).
 size_t ExprResultLength(const CompiledExpr* expr);
+
+// When the expression only adds character fields of the current table
+// together ("t_company + t_color"), their field numbers and compiled widths
+// in order, so that a caller holding the record can take the value straight
+// from it. False for any other expression.
+struct JoinedField {
+  int field;
+  int width;
+};
+bool JoinedCharacterFields(const CompiledExpr* expr, std::vector<JoinedField>* fields);
 
 // Room for a memo value (256 at start); answers the previous size.
 int SetMemoPoolSize(int size);

@@ -326,8 +326,36 @@ std::string NormaliseKeyExpression(std::string_view text) {
 
 namespace {
 
-bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
-  const std::string name = def.name.substr(0, std::min(def.name.size(), kMaxTagName));
+// A tag of a new index file, between its definition and its tree.
+struct NewTag {
+  NewTag() = default;
+  NewTag(const NewTag&) = delete;
+  NewTag& operator=(const NewTag&) = delete;
+  ~NewTag() { ReleaseTag(t); }
+
+  std::string name;
+  OpenTag t;
+  TagLayout layout;
+  std::unique_ptr<TagBuilder> builder;
+  // A key that only joins character fields is copied from the record
+  // without running the expression: where those fields lie.
+  struct Slice {
+    size_t offset, length;
+  };
+  std::vector<Slice> slices;
+  bool ok = true;
+};
+
+void ReportNoMemory(const WorkArea& a, int key_length) {
+  ReportError(err::kNoMemory, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
+                                  " bytes of memory are needed. [MakeIndex]");
+}
+
+// Checks and compiles one definition; false after a reported error.
+bool PrepareTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def, NewTag& nt) {
+  nt.name = def.name.substr(0, std::min(def.name.size(), kMaxTagName));
+  const std::string& name = nt.name;
+  OpenTag& t = nt.t;
   const std::string condition = TrimRightText(def.condition);
   if (!condition.empty()) {
     const int code = CheckExpr(condition, false);
@@ -340,13 +368,8 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     ReportError(err::kKeyExprTooLong, "Expression length exceeds 100 bytes [AddIndexTag()]");
     return false;
   }
-  OpenTag t;
   t.key_expr = AssignExpr(def.expression);
   if (t.key_expr == nullptr) return false;
-  struct Release {
-    OpenTag& t;
-    ~Release() { ReleaseTag(t); }
-  } release{t};
   const char type = ExprType(t.key_expr);
   if (type != kCharKey && type != kNumericKey && type != kDateKey) {
     ReportError(err::kInternal, "Wrong parser return type [AddIndexTag()]");
@@ -365,7 +388,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     ReportError(err::kInvalidSize, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
     return false;
   }
-  TagLayout layout;
+  TagLayout& layout = nt.layout;
   layout.key_type = type;
   layout.key_length = key_length;
   layout.descending = def.descending;
@@ -377,21 +400,96 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
   FormatTagHeader(layout, 0, header);
   t.tag = std::make_unique<IndexTag>(ix.file, 0, 0, header, UpperText(name), ix.file_name, a.number);
 
-  bool any = false;
-  uint32_t root = 0;
-  {
-    SavedCursor keep(a);
-    RecordKeys keys(a, t);
-    try {
-      root = BuildTagTree(ix.file, t.tag->order(), def.unique, keys, a.record_count, &any);
-    } catch (const std::bad_alloc&) {
-      ReportError(err::kNoMemory, "Additional " + std::to_string(static_cast<int64_t>(a.record_count) * (key_length + 8)) +
-                           " bytes of memory are needed. [MakeIndex]");
-      return false;
+  std::vector<JoinedField> joined;
+  if (t.for_expr == nullptr && JoinedCharacterFields(t.key_expr, &joined)) {
+    for (const JoinedField& j : joined) {
+      if (j.field < 1 || j.field > a.field_count || a.field(j.field).type != 'C' ||
+          a.field(j.field).length != j.width) {
+        nt.slices.clear();
+        break;
+      }
+      nt.slices.push_back({a.field(j.field).offset, static_cast<size_t>(j.width)});
     }
   }
+  try {
+    nt.builder = std::make_unique<TagBuilder>(t.tag->order(), def.unique, a.record_count);
+  } catch (const std::bad_alloc&) {
+    ReportNoMemory(a, key_length);
+    return false;
+  }
+  return true;
+}
+
+// The key of a tag that joins character fields, from the record as read: the
+// same bytes the expression would give (its text ends at a zero byte, and
+// blanks fill the key).
+void JoinedKey(const WorkArea& a, const NewTag& nt, uint8_t* out) {
+  const size_t klen = static_cast<size_t>(nt.t.tag->key_length());
+  size_t n = 0;
+  for (const NewTag::Slice& s : nt.slices) {
+    const size_t take = std::min(s.length, klen - n);
+    std::memcpy(out + n, a.record.data() + s.offset, take);
+    n += take;
+    if (n == klen) break;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (out[i] == 0) {
+      n = i;
+      break;
+    }
+  }
+  std::memset(out + n, ' ', klen - n);
+  if (a.translate) AnsiToOemBuffer(out, klen);
+}
+
+// The keys of every tag, in one pass over the records: each record is read
+// once, however many tags the file has.
+void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
+  bool evaluate = false;
+  for (const auto& nt : tags) evaluate = evaluate || nt->slices.empty();
+  SavedCursor keep(a);
+  uint8_t key[kMaxKeyLength];
+  for (int32_t r = 1; r <= a.record_count; ++r) {
+    if (!GetDbfRecord(a, r)) {
+      for (auto& nt : tags) nt->ok = false;
+      return;
+    }
+    if (evaluate) ScatterRecord(a);
+    for (auto& nt : tags) {
+      if (!nt->ok) continue;
+      KeySource::Result result = KeySource::kKey;
+      if (nt->slices.empty()) {
+        result = KeyOfBuffers(a, nt->t, key);
+      } else {
+        JoinedKey(a, *nt, key);
+      }
+      if (result == KeySource::kFailed) nt->ok = false;
+      if (result != KeySource::kKey) continue;
+      try {
+        nt->builder->Add(r, key);
+      } catch (const std::bad_alloc&) {
+        nt->builder.reset();
+        nt->ok = false;
+        ReportNoMemory(a, nt->layout.key_length);
+      }
+    }
+  }
+}
+
+// Writes a gathered tag's tree and header and enters it in the file.
+bool FinishTag(WorkArea& a, AreaIndex& ix, NewTag& nt) {
+  uint32_t root = 0;
+  try {
+    root = nt.builder->Write(ix.file);
+  } catch (const std::bad_alloc&) {
+    ReportNoMemory(a, nt.layout.key_length);
+    return false;
+  }
   if (root == 0) return false;
-  layout.condition_met = any;
+  TagLayout& layout = nt.layout;
+  layout.condition_met = nt.builder->any_key();
+  nt.builder.reset();
+  uint8_t header[kBlockSize];
   FormatTagHeader(layout, root, header);
   const uint32_t header_block = ix.file.AllocateBlock();
   const int code = ix.file.WriteBlocks(header_block, header, kBlockSize);
@@ -399,7 +497,7 @@ bool AddIndexTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def) {
     ReportError(code, " [MakeIndex]");
     return false;
   }
-  ix.file.AddEntry(name, header_block, type);
+  ix.file.AddEntry(nt.name, header_block, layout.key_type);
   return true;
 }
 
@@ -423,14 +521,24 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
     return false;
   }
   bool all = true;
+  std::vector<std::unique_ptr<NewTag>> tags;
   for (const TagDefinition& def : definitions) {
     if (def.name.empty()) break;
-    if (ix.file.TagsInUse() >= kMaxTags) {
+    if (ix.file.TagsInUse() + static_cast<int>(tags.size()) >= kMaxTags) {
       ReportError(err::kInvalidParameter, "Too many tags for " + name + " [MakeIndex]");
       all = false;
       break;
     }
-    if (!AddIndexTag(a, ix, def)) all = false;
+    auto nt = std::make_unique<NewTag>();
+    if (PrepareTag(a, ix, def, *nt)) {
+      tags.push_back(std::move(nt));
+    } else {
+      all = false;
+    }
+  }
+  GatherKeys(a, tags);
+  for (auto& nt : tags) {
+    if (!nt->ok || !FinishTag(a, ix, *nt)) all = false;
   }
   code = ix.file.Close();
   if (code != 0) {

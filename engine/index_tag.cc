@@ -68,7 +68,17 @@ void RadixSort(uint32_t* a, uint32_t* tmp, size_t n, const uint8_t* data, size_t
       if (count[c] != 0) break;
     }
     if (single) {
-      ++depth;
+      // Keys often share long runs (a company name and its blanks): skip
+      // every byte the rows share in one pass rather than one pass a byte.
+      const uint8_t* first = data + a[0] * stride;
+      size_t common = width;
+      for (size_t i = 1; i < n && common > depth + 1; ++i) {
+        const uint8_t* row = data + a[i] * stride;
+        size_t d = depth + 1;
+        while (d < common && row[d] == first[d]) ++d;
+        common = d;
+      }
+      depth = common;
       continue;
     }
     size_t start[256];
@@ -152,47 +162,66 @@ void FormatTagHeader(const TagLayout& layout, uint32_t root, uint8_t* h) {
   h[kTagForMetOffset] = layout.condition_met ? 1 : 0;
 }
 
-uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySource& source,
-                      int32_t record_count, bool* any_key) {
-  *any_key = false;
-  const int klen = order.length;
-  const int elen = EntryLength(klen);
-  const int max_keys = MaxKeysPerNode(elen);
-  const size_t sort_width = static_cast<size_t>(SortableLength(order.type, klen)) + 4;
-  const size_t stride = sort_width;
-
-  // A character key sorts as its own bytes (their complement when
-  // descending), so its sort row gives the key back; numbers and dates keep
-  // their stored form beside the rows. Every row ends with its record.
-  const bool rows_hold_keys = order.type == kCharKey;
-  std::vector<uint8_t> keys;
-  std::vector<uint8_t> sortable;
+TagBuilder::TagBuilder(const KeyOrder& order, bool unique, int32_t expected)
+    : order_(order),
+      unique_(unique),
+      width_(static_cast<size_t>(SortableLength(order.type, order.length)) + 4) {
   // Room for the keys a table of this size usually gives; more grows as it
   // comes, so that a count from a damaged header reserves nothing huge.
   constexpr size_t kReserveRows = size_t{1} << 20;
-  const size_t expected = std::min(record_count > 0 ? static_cast<size_t>(record_count) : 0, kReserveRows);
-  if (!rows_hold_keys) keys.reserve(expected * static_cast<size_t>(klen));
-  sortable.reserve(expected * stride);
+  const size_t rows = std::min(expected > 0 ? static_cast<size_t>(expected) : 0, kReserveRows);
+  if (order.type != kCharKey) keys_.reserve(rows * static_cast<size_t>(order.length));
+  rows_.reserve(rows * width_);
+}
+
+void TagBuilder::Add(int32_t record, const uint8_t* key) {
+  // A character key sorts as its own bytes (their complement when
+  // descending), so its sort row gives the key back; numbers and dates keep
+  // their stored form beside the rows. Every row ends with its record, so
+  // that plain byte order is key order and then record order.
+  if (order_.type != kCharKey) keys_.insert(keys_.end(), key, key + order_.length);
+  const size_t at = rows_.size();
+  rows_.resize(at + width_);
+  uint8_t* row = rows_.data() + at;
+  SortableKey(order_, key, row);
+  uint8_t* rn = row + width_ - 4;
+  for (int i = 0; i < 4; ++i) rn[i] = static_cast<uint8_t>(static_cast<uint32_t>(record) >> (8 * (3 - i)));
+  // Tables are often kept in the order of one of their tags.
+  if (in_order_ && at > 0 && std::memcmp(row - width_, row, width_) > 0) in_order_ = false;
+}
+
+uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySource& source,
+                      int32_t record_count, bool* any_key) {
+  *any_key = false;
+  TagBuilder builder(order, unique, record_count);
   uint8_t key[kMaxKeyLength];
   for (int32_t r = 1; r <= record_count; ++r) {
     const KeySource::Result result = source.KeyOf(r, key);
     if (result == KeySource::kFailed) return 0;
     if (result == KeySource::kNoKey) continue;
-    if (!rows_hold_keys) keys.insert(keys.end(), key, key + klen);
-    const size_t at = sortable.size();
-    sortable.resize(at + stride);
-    SortableKey(order, key, sortable.data() + at);
-    uint8_t* rn = sortable.data() + at + stride - 4;
-    for (int i = 0; i < 4; ++i) rn[i] = static_cast<uint8_t>(static_cast<uint32_t>(r) >> (8 * (3 - i)));
+    builder.Add(r, key);
   }
+  *any_key = builder.any_key();
+  return builder.Write(file);
+}
+
+uint32_t TagBuilder::Write(MdxFile& file) {
+  const KeyOrder& order = order_;
+  const bool unique = unique_;
+  const int klen = order.length;
+  const int elen = EntryLength(klen);
+  const int max_keys = MaxKeysPerNode(elen);
+  const size_t stride = width_;
+  const bool rows_hold_keys = order.type == kCharKey;
+  const std::vector<uint8_t>& sortable = rows_;
+  const std::vector<uint8_t>& keys = keys_;
   const size_t n = sortable.size() / stride;
-  *any_key = n > 0;
 
   std::vector<uint32_t> idx(n);
   for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
-  {
+  if (!in_order_) {
     std::vector<uint32_t> tmp(n);
-    RadixSort(idx.data(), tmp.data(), n, sortable.data(), stride, 0, sort_width);
+    RadixSort(idx.data(), tmp.data(), n, sortable.data(), stride, 0, stride);
   }
 
   // Bottom-up: one node buffer per level; a full node goes to its parent as
@@ -241,7 +270,7 @@ uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySour
   for (size_t i = 0; i < n && !failed; ++i) {
     const uint32_t item = idx[i];
     const uint8_t* row = sortable.data() + static_cast<size_t>(item) * stride;
-    if (unique && prev_row != nullptr && std::memcmp(prev_row, row, sort_width - 4) == 0) continue;
+    if (unique && prev_row != nullptr && std::memcmp(prev_row, row, stride - 4) == 0) continue;
     prev_row = row;
     const uint8_t* k = row;
     if (!rows_hold_keys) {

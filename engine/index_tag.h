@@ -46,6 +46,29 @@ struct TagLayout {
 // Fills the 1024-byte tag header of a new tag.
 void FormatTagHeader(const TagLayout& layout, uint32_t root, uint8_t* header);
 
+// The keys of a new tag, handed over record by record in record order, then
+// sorted and written as a tree. Several tags of a table can be gathered in
+// one pass over its records.
+class TagBuilder {
+ public:
+  // `expected` records are likely to come: room is kept for their keys.
+  TagBuilder(const KeyOrder& order, bool unique, int32_t expected);
+  // The key (key length bytes) of the next record; may throw std::bad_alloc.
+  void Add(int32_t record, const uint8_t* key);
+  bool any_key() const { return !rows_.empty(); }
+  // Appends the tree's nodes at the end of the file. Answers the root block,
+  // 0 after a reported error.
+  uint32_t Write(MdxFile& file);
+
+ private:
+  KeyOrder order_;
+  bool unique_;
+  size_t width_;                // of a sort row: the sortable key, then the record
+  std::vector<uint8_t> rows_;   // one sort row per key
+  std::vector<uint8_t> keys_;   // stored keys of N and D tags, whose rows do not give them back
+  bool in_order_ = true;        // rows came already sorted
+};
+
 // Reads the tree of a new tag from the keys of records 1..record_count and
 // appends its nodes at the end of the file. Answers the root block, 0 after a
 // reported error; *any_key tells whether some record had a key.

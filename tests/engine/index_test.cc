@@ -376,6 +376,47 @@ TEST_F(IndexTest, OemTableKeysAreStoredInTheOemCodePage) {
   EXPECT_TRUE(errors.empty()) << errors.last().detail;
 }
 
+// One build gathers every tag in a single pass, and a key that only joins
+// character fields is copied from the record instead of evaluated; the check
+// evaluates every key again, so any difference between the two shows.
+TEST_F(IndexTest, KeysCopiedFromTheRecordMatchTheEvaluatedKeys) {
+  ErrorCapture errors;
+  OpenThreads({{"MZ", "2", 5, kBlankDate, "N1"},
+               {"M\xDCLLER", "10", 7, kBlankDate, "N2"},
+               {"MA", "2", 9, kBlankDate, "N3"},
+               {"ZERO", "1", 3, kBlankDate, "N4"},
+               {"MA", "1", 1, kBlankDate, "N5"}});
+  Use("");
+  // A zero byte in the middle of a company, as a damaged file may hold: the
+  // key's text ends there and blanks follow.
+  std::vector<uint8_t> bytes = ReadBytes(table_);
+  const size_t header = mdx::Get16(&bytes[8]);
+  const size_t record = mdx::Get16(&bytes[10]);
+  bytes[header + 3 * record + 1 + 2] = 0;
+  WriteBytes(table_, bytes);
+  ASSERT_TRUE(Use(table_ + " EXCLUSIVE"));
+
+  ASSERT_TRUE(Build({{"COCOL", "t_company + t_color", "", false, false},
+                     {"NESTED", "t_company + (t_color + t_name)", "", false, false},
+                     {"RED", "str(t_red)", "", false, false},
+                     {"DESC", "t_company", "", true, false},
+                     {"UNIQ", "t_company", "", false, true},
+                     {"FOR", "t_color + t_company", "t_red > 2", false, false}}));
+  std::vector<std::string> problems;
+  EXPECT_TRUE(CheckIndexStructure(*CurrentArea(), &problems)) << problems.front();
+  // The OEM \x9A (the ANSI \xDC) sorts after Z; record 4's company is "ZE".
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{5, 3, 1, 2, 4}));
+  SetOrderTo(2);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{5, 3, 1, 2, 4}));
+  SetOrderTo(4);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{4, 2, 1, 3, 5}));
+  SetOrderTo(5);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{3, 1, 2, 4}));
+  SetOrderTo(6);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{4, 2, 3, 1}));
+  EXPECT_TRUE(errors.empty()) << errors.last().detail;
+}
+
 TEST_F(IndexTest, ChangesSurviveClosingAndReopening) {
   ErrorCapture errors;
   OpenThreads(kSample);
