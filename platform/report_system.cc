@@ -23,13 +23,18 @@ std::string PageText(const std::string& format, int page) {
   return text;
 }
 
-TReportSystem::TReportSystem() {
-  printer_ = QPrinterInfo::defaultPrinter().printerName().toStdString();
-  if (printer_.empty()) {
-    const auto printers = InstalledPrinters();
-    if (!printers.empty()) printer_ = printers.front().name;
+TReportSystem::TReportSystem() { Choice.destination = ReportDestination::kPrinter; }
+
+const std::string& TReportSystem::CurrentPrinter() const {
+  if (!printer_) {
+    std::string name = QPrinterInfo::defaultPrinter().printerName().toStdString();
+    if (name.empty()) {
+      const auto printers = InstalledPrinters();
+      if (!printers.empty()) name = printers.front().name;
+    }
+    printer_ = std::move(name);
   }
-  Choice.destination = ReportDestination::kPrinter;
+  return *printer_;
 }
 
 TReportSystem::~TReportSystem() = default;
@@ -115,7 +120,7 @@ void TReportSystem::Preview(QPrinter& printer, QWidget* parent) {
                                 QPrinter out(QPrinter::HighResolution);
                                 ReportChoice c = Choice;
                                 c.destination = ReportDestination::kPrinter;
-                                c.printer = printer_;
+                                c.printer = CurrentPrinter();
                                 ConfigurePrinter(out, c);
                                 PaintPages(out);
                                 status_.reset();
@@ -129,7 +134,7 @@ bool TReportSystem::Execute(QWidget* parent) {
   pages_.clear();
   if (ShowSetupDialog) {
     ReportChoice initial = Choice;
-    if (initial.printer.empty()) initial.printer = printer_;
+    if (initial.printer.empty()) initial.printer = CurrentPrinter();
     ReportSetupDialog setup(TitleSetup, InstalledPrinters(), initial, parent);
     if (setup.exec() != QDialog::Accepted) return false;
     Choice = setup.Choice();
@@ -137,10 +142,10 @@ bool TReportSystem::Execute(QWidget* parent) {
       printer_ = Choice.printer;
     }
   } else if (Choice.destination == ReportDestination::kPrinter) {
-    Choice.printer = printer_;
+    Choice.printer = CurrentPrinter();
   }
   ReportChoice layout_choice = Choice;
-  if (layout_choice.destination == ReportDestination::kPreview) layout_choice.printer = printer_;
+  if (layout_choice.destination == ReportDestination::kPreview) layout_choice.printer = CurrentPrinter();
   QPrinter printer(QPrinter::HighResolution);
   ConfigurePrinter(printer, layout_choice);
   bool done = Generate(printer);

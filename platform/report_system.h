@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ class TReportSystem {
   std::function<void(TReportSystem&, ReportDocument&)> OnPrint;
 
   // The current printer: the system's default at first; empty when no
-  // printer is installed.
-  const std::string& CurrentPrinter() const { return printer_; }
+  // printer is installed. The print system is asked only when a printer is
+  // first needed: a program start should not wait for it.
+  const std::string& CurrentPrinter() const;
   // Selects the first installed printer whose description holds `name`
   // (letter case ignored); an empty or unknown name keeps the current one.
   bool SelectPrinter(const std::string& name);
@@ -78,7 +80,7 @@ class TReportSystem {
   void ConfigurePrinter(QPrinter& printer, const ReportChoice& choice) const;
   void Preview(QPrinter& printer, QWidget* parent);
 
-  std::string printer_;
+  mutable std::optional<std::string> printer_;
   bool cancelled_ = false;
   std::vector<ReportPage> pages_;
   std::unique_ptr<QDialog> status_;
