@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "engine/dates.h"
 #include "engine/error.h"
@@ -537,8 +540,44 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
     }
   }
   GatherKeys(a, tags);
-  for (auto& nt : tags) {
-    if (!nt->ok || !FinishTag(a, ix, *nt)) all = false;
+  // A sort touches nothing but its own tag's keys: while this thread sorts
+  // and writes the first tag, a second one sorts the large tags after it, in
+  // order, so that each is ready by the time its turn to be written comes.
+  constexpr size_t kKeysWorthSortingAside = 4096;
+  std::vector<NewTag*> aside;
+  for (size_t i = 1; i < tags.size(); ++i) {
+    if (tags[i]->ok && tags[i]->builder->key_count() >= kKeysWorthSortingAside) aside.push_back(tags[i].get());
+  }
+  std::vector<std::promise<void>> sorted(aside.size());
+  std::future<void> sorter;
+  if (!aside.empty() && std::thread::hardware_concurrency() > 1) {
+    try {
+      sorter = std::async(std::launch::async, [&aside, &sorted] {
+        for (size_t i = 0; i < aside.size(); ++i) {
+          try {
+            aside[i]->builder->Sort();
+            sorted[i].set_value();
+          } catch (...) {
+            sorted[i].set_exception(std::current_exception());
+          }
+        }
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: each tag sorts when it is written.
+    }
+  }
+  size_t next_aside = 0;
+  for (const auto& t : tags) {
+    NewTag& nt = *t;
+    if (sorter.valid() && next_aside < aside.size() && aside[next_aside] == &nt) {
+      try {
+        sorted[next_aside++].get_future().get();
+      } catch (const std::bad_alloc&) {
+        ReportNoMemory(a, nt.layout.key_length);
+        nt.ok = false;
+      }
+    }
+    if (!nt.ok || !FinishTag(a, ix, nt)) all = false;
   }
   code = ix.file.Close();
   if (code != 0) {

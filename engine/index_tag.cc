@@ -50,8 +50,10 @@ void PutEntry(uint8_t* entry, uint32_t number, const uint8_t* key, int key_lengt
 }
 
 // One entry of a build: the sortable key, then the record number big-endian,
-// so that plain byte order is key order and then record order.
-void RadixSort(uint32_t* a, uint32_t* tmp, size_t n, const uint8_t* data, size_t stride,
+// so that plain byte order is key order and then record order. Most
+// significant byte first; each pass reads a row's byte once into `bytes`, so
+// that counting and moving walk memory in order.
+void RadixSort(uint32_t* a, uint32_t* tmp, uint8_t* bytes, size_t n, const uint8_t* data, size_t stride,
                size_t depth, size_t width) {
   while (n > 1 && depth < width) {
     if (n <= 32) {
@@ -60,14 +62,16 @@ void RadixSort(uint32_t* a, uint32_t* tmp, size_t n, const uint8_t* data, size_t
       });
       return;
     }
-    size_t count[256] = {};
-    for (size_t i = 0; i < n; ++i) ++count[data[a[i] * stride + depth]];
-    bool single = false;
-    for (size_t c = 0; c < 256; ++c) {
-      if (count[c] == n) single = true;
-      if (count[c] != 0) break;
+    uint32_t count[256] = {};
+    unsigned low = 255, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t b = data[a[i] * stride + depth];
+      bytes[i] = b;
+      ++count[b];
+      low = std::min<unsigned>(low, b);
+      high = std::max<unsigned>(high, b);
     }
-    if (single) {
+    if (low == high) {
       // Keys often share long runs (a company name and its blanks): skip
       // every byte the rows share in one pass rather than one pass a byte.
       const uint8_t* first = data + a[0] * stride;
@@ -81,18 +85,19 @@ void RadixSort(uint32_t* a, uint32_t* tmp, size_t n, const uint8_t* data, size_t
       depth = common;
       continue;
     }
-    size_t start[256];
-    size_t sum = 0;
-    for (size_t c = 0; c < 256; ++c) {
-      start[c] = sum;
+    uint32_t start[256];
+    uint32_t fill[256];
+    uint32_t sum = 0;
+    for (unsigned c = low; c <= high; ++c) {
+      start[c] = fill[c] = sum;
       sum += count[c];
     }
-    size_t fill[256];
-    std::memcpy(fill, start, sizeof fill);
-    for (size_t i = 0; i < n; ++i) tmp[fill[data[a[i] * stride + depth]]++] = a[i];
+    for (size_t i = 0; i < n; ++i) tmp[fill[bytes[i]]++] = a[i];
     std::memcpy(a, tmp, n * sizeof(uint32_t));
-    for (size_t c = 0; c < 256; ++c) {
-      if (count[c] > 1) RadixSort(a + start[c], tmp + start[c], count[c], data, stride, depth + 1, width);
+    for (unsigned c = low; c <= high; ++c) {
+      if (count[c] > 1) {
+        RadixSort(a + start[c], tmp + start[c], bytes + start[c], count[c], data, stride, depth + 1, width);
+      }
     }
     return;
   }
@@ -177,15 +182,25 @@ TagBuilder::TagBuilder(const KeyOrder& order, bool unique, int32_t expected)
 void TagBuilder::Add(int32_t record, const uint8_t* key) {
   // A character key sorts as its own bytes (their complement when
   // descending), so its sort row gives the key back; numbers and dates keep
-  // their stored form beside the rows. Every row ends with its record, so
-  // that plain byte order is key order and then record order.
+  // their stored form beside the rows. Every row ends with its record.
   if (order_.type != kCharKey) keys_.insert(keys_.end(), key, key + order_.length);
   const size_t at = rows_.size();
+  // Grown in large steps and written in place: a build adds a row for every
+  // record of the table.
+  if (at + width_ > rows_.capacity()) rows_.reserve(std::max(rows_.capacity() * 2, size_t{4096}));
   rows_.resize(at + width_);
   uint8_t* row = rows_.data() + at;
-  SortableKey(order_, key, row);
+  if (order_.type == kCharKey && !order_.descending) {
+    std::memcpy(row, key, static_cast<size_t>(order_.length));
+  } else {
+    SortableKey(order_, key, row);
+  }
+  const uint32_t r = static_cast<uint32_t>(record);
   uint8_t* rn = row + width_ - 4;
-  for (int i = 0; i < 4; ++i) rn[i] = static_cast<uint8_t>(static_cast<uint32_t>(record) >> (8 * (3 - i)));
+  rn[0] = static_cast<uint8_t>(r >> 24);
+  rn[1] = static_cast<uint8_t>(r >> 16);
+  rn[2] = static_cast<uint8_t>(r >> 8);
+  rn[3] = static_cast<uint8_t>(r);
   // Tables are often kept in the order of one of their tags.
   if (in_order_ && at > 0 && std::memcmp(row - width_, row, width_) > 0) in_order_ = false;
 }
@@ -205,6 +220,19 @@ uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySour
   return builder.Write(file);
 }
 
+void TagBuilder::Sort() {
+  if (is_sorted_) return;
+  const size_t n = key_count();
+  sorted_.resize(n);
+  for (size_t i = 0; i < n; ++i) sorted_[i] = static_cast<uint32_t>(i);
+  if (!in_order_) {
+    std::vector<uint32_t> tmp(n);
+    std::vector<uint8_t> bytes(n);
+    RadixSort(sorted_.data(), tmp.data(), bytes.data(), n, rows_.data(), width_, 0, width_);
+  }
+  is_sorted_ = true;
+}
+
 uint32_t TagBuilder::Write(MdxFile& file) {
   const KeyOrder& order = order_;
   const bool unique = unique_;
@@ -216,13 +244,8 @@ uint32_t TagBuilder::Write(MdxFile& file) {
   const std::vector<uint8_t>& sortable = rows_;
   const std::vector<uint8_t>& keys = keys_;
   const size_t n = sortable.size() / stride;
-
-  std::vector<uint32_t> idx(n);
-  for (size_t i = 0; i < n; ++i) idx[i] = static_cast<uint32_t>(i);
-  if (!in_order_) {
-    std::vector<uint32_t> tmp(n);
-    RadixSort(idx.data(), tmp.data(), n, sortable.data(), stride, 0, stride);
-  }
+  Sort();
+  const std::vector<uint32_t>& idx = sorted_;
 
   // Bottom-up: one node buffer per level; a full node goes to its parent as
   // an entry carrying its last key.

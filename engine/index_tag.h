@@ -56,8 +56,12 @@ class TagBuilder {
   // The key (key length bytes) of the next record; may throw std::bad_alloc.
   void Add(int32_t record, const uint8_t* key);
   bool any_key() const { return !rows_.empty(); }
-  // Appends the tree's nodes at the end of the file. Answers the root block,
-  // 0 after a reported error.
+  size_t key_count() const { return rows_.size() / width_; }
+  // Puts the keys in order. Touches nothing but the builder, so builders of
+  // one file can sort side by side; may throw std::bad_alloc.
+  void Sort();
+  // Appends the tree's nodes at the end of the file (sorting first when that
+  // has not been done). Answers the root block, 0 after a reported error.
   uint32_t Write(MdxFile& file);
 
  private:
@@ -67,6 +71,8 @@ class TagBuilder {
   std::vector<uint8_t> rows_;   // one sort row per key
   std::vector<uint8_t> keys_;   // stored keys of N and D tags, whose rows do not give them back
   bool in_order_ = true;        // rows came already sorted
+  std::vector<uint32_t> sorted_;  // row numbers in key order, once sorted
+  bool is_sorted_ = false;
 };
 
 // Reads the tree of a new tag from the keys of records 1..record_count and
