@@ -1,8 +1,9 @@
 // SpoolVault's windows on Qt's offscreen platform.
 //
 // - Start: from process start to the main window shown with its start-up
-//   table work done (and the process ended), side by side with an empty Qt
-//   main window. Target: no more than 50 ms above the empty window.
+//   table work done and first painted (counter shown_ms; the iteration time
+//   runs on to the process's end), side by side with an empty Qt main window.
+//   Target: no more than 50 ms above the empty window.
 // - One request, from the "Perform Color Match" click to the result grid
 //   refreshed, tolerance 30: Madeira 1000, and a colour as the colour dialog
 //   hands it over. Target: 15 ms or less.
@@ -10,6 +11,7 @@
 //   VmHWM). Target: 60 MB or less.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,15 +49,42 @@ std::string ScratchFolder(const std::string& name) {
   return folder;
 }
 
-// Runs a program to its end; false when it failed.
-bool RunProgram(std::vector<std::string> args) {
+double MonotonicMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Runs a program to its end; false when it failed. With --quit-when-shown
+// the program prints when its window was first painted ("shown NS", on the
+// monotonic clock): *shown_ms is then the time from the spawn to that moment.
+bool RunProgram(std::vector<std::string> args, double* shown_ms = nullptr) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int out[2];
+  if (pipe(out) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const double start = MonotonicMs();
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(out[0]);
+  if (spawned != 0) return false;
   int status = 0;
   waitpid(pid, &status, 0);
+  const size_t at = text.find("shown ");
+  if (shown_ms != nullptr) {
+    if (at == std::string::npos) return false;
+    *shown_ms = std::stod(text.substr(at + 6)) / 1e6 - start;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -68,13 +97,19 @@ double ChildrenCpuMs() {
          (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// The iteration's time is the whole run, to the process's end; shown_ms is
+// the start proper: from the spawn to the window's first paint.
 void StartRepeatedly(benchmark::State& state, const std::vector<std::string>& command) {
   const double before = ChildrenCpuMs();
+  double shown_total = 0;
   for (auto _ : state) {
-    if (!RunProgram(command)) state.SkipWithError("the program failed");
+    double shown = 0;
+    if (!RunProgram(command, &shown)) state.SkipWithError("the program failed");
+    shown_total += shown;
   }
-  state.counters["child_cpu_ms"] =
-      (ChildrenCpuMs() - before) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["child_cpu_ms"] = (ChildrenCpuMs() - before) / n;
+  state.counters["shown_ms"] = shown_total / n;
 }
 
 void BM_StartEmptyQtWindow(benchmark::State& state) { StartRepeatedly(state, {SV_EMPTY_WINDOW}); }
