@@ -36,14 +36,21 @@ void Connect(QPushButton* b, F handler) {
   QObject::connect(b, &QPushButton::clicked, b, [handler] { Guarded(handler); });
 }
 
+std::unique_ptr<ProgramTables> OpenedTables() {
+  auto tables = std::make_unique<ProgramTables>();
+  tables->OpenAll();
+  return tables;
+}
+
 }  // namespace
 
-Tfm_main::Tfm_main(QWidget* parent) : QWidget(parent) {
+Tfm_main::Tfm_main(QWidget* parent) : Tfm_main(OpenedTables(), parent) {}
+
+Tfm_main::Tfm_main(std::unique_ptr<ProgramTables> opened, QWidget* parent)
+    : QWidget(parent), tables_(std::move(opened)) {
   setObjectName("fm_main");
   setWindowTitle(edition::kMainCaption);
   resize(951, 504);
-  tables_ = std::make_unique<ProgramTables>();
-  tables_->OpenAll();
   match_ = std::make_unique<ColourMatch>(*tables_, port_, static_cast<MatchView&>(*this));
   BuildUpperHalf();
   BuildLowerHalf();

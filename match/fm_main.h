@@ -34,6 +34,9 @@ class Tfm_main : public QWidget, private MatchView {
  public:
   // Opens every table in the current folder.
   explicit Tfm_main(QWidget* parent = nullptr);
+  // On the program's tables, already opened (the start opens them while the
+  // splash window is drawn).
+  explicit Tfm_main(std::unique_ptr<ProgramTables> opened, QWidget* parent = nullptr);
   ~Tfm_main() override;
 
   ProgramTables& Tables() { return *tables_; }

@@ -4,12 +4,16 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <thread>
 
 #include "match/artwork.h"
 #include "match/data_folder.h"
@@ -17,12 +21,14 @@
 #include "match/fm_compare.h"
 #include "match/fm_main.h"
 #include "match/fm_scomp.h"
+#include "match/program_tables.h"
 #include "match/splash_window.h"
 #include "stash/fm_addfrom.h"
 #include "stash/fm_ownspool.h"
 #include "platform/engine_boxes.h"
 #include "platform/gt_form.h"
 #include "platform/qt_guard.h"
+#include "platform/quit_when_painted.h"
 #include "platform/tz_edit.h"
 #include "platform/tz_grid.h"
 #include "support/codepage.h"
@@ -94,8 +100,10 @@ bool EnterDataFolder(const std::string& folder, const std::string& program_folde
   return true;
 }
 
-ProgramWindows::ProgramWindows() {
-  fm_main = std::make_unique<Tfm_main>();
+ProgramWindows::ProgramWindows() : ProgramWindows(nullptr) {}
+
+ProgramWindows::ProgramWindows(std::unique_ptr<ProgramTables> opened) {
+  fm_main = opened ? std::make_unique<Tfm_main>(std::move(opened)) : std::make_unique<Tfm_main>();
   // The stash editor hands its add-from window the same tables.
   fm_addfrom = std::make_unique<Tfm_addfrom>(fm_main->Tables());
   fm_ownspool = std::make_unique<Tfm_ownspool>(fm_main->Tables(), fm_addfrom.get());
@@ -149,24 +157,47 @@ int RunProgram(const QStringList& arguments) {
   InstallEngineBoxes();
   ScreenSize();
 
-  auto splash = std::make_unique<TSplashWindow>();
-  splash->ShowNow();
   const std::string folder =
       options.data_folder.empty() ? DefaultDataFolder() : options.data_folder;
   int status = 0;
   if (!EnterDataFolder(folder, QApplication::applicationDirPath().toStdString(), &status)) {
     return status;
   }
-  ProgramWindows windows;
+  // The tables open (their indexes are rebuilt) on a thread of their own
+  // while the splash window is drawn; nothing else touches the tables until
+  // they are open.
+  auto tables = std::make_unique<ProgramTables>();
+  QEventLoop opening;
+  std::atomic<bool> opened{false};
+  std::exception_ptr failure;
+  std::thread opener([&tables, &opening, &opened, &failure] {
+    try {
+      tables->OpenAll();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Set before the quit is posted: either the loop below is not entered,
+    // or it runs when the quit arrives.
+    opened = true;
+    QMetaObject::invokeMethod(&opening, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  auto splash = std::make_unique<TSplashWindow>();
+  splash->ShowNow();
+  // An engine box raised while opening is shown from this loop.
+  if (!opened) opening.exec();
+  opener.join();
+  if (failure) std::rethrow_exception(failure);
+  ProgramWindows windows(std::move(tables));
   splash.reset();
+  if (options.quit_when_shown && options.screenshots.empty()) {
+    new QuitWhenPainted(windows.fm_main.get());
+  }
   windows.fm_main->show();
   if (!options.screenshots.empty()) {
     QTimer::singleShot(0, windows.fm_main.get(), [&windows, &options] {
       const bool saved = SaveSampleScreenshots(windows, options.screenshots);
       QApplication::exit(saved ? 0 : 1);
     });
-  } else if (options.quit_when_shown) {
-    QTimer::singleShot(0, windows.fm_main.get(), [] { QApplication::exit(0); });
   }
   return QApplication::exec();
 }

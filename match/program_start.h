@@ -14,6 +14,7 @@ class Tfm_compare;
 class Tfm_scomp;
 class Tfm_ownspool;
 class Tfm_addfrom;
+class ProgramTables;
 
 struct StartOptions {
   std::string data_folder;  // empty: the per-user data folder
@@ -41,6 +42,8 @@ bool EnterDataFolder(const std::string& folder, const std::string& program_folde
 class ProgramWindows {
  public:
   ProgramWindows();
+  // On the program's tables, already opened.
+  explicit ProgramWindows(std::unique_ptr<ProgramTables> opened);
   ~ProgramWindows();
   ProgramWindows(const ProgramWindows&) = delete;
   ProgramWindows& operator=(const ProgramWindows&) = delete;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QThread>
 
 #include "engine/error.h"
 #include "platform/dialog_seam.h"
@@ -15,6 +16,14 @@ namespace {
 // seam without a window.
 void ShowBox(const std::string& caption, QMessageBox::Icon icon, const char* kind,
              const std::string& text) {
+  // The tables open on a thread of their own at start; a box is always
+  // shown by the window system's thread, which waits in an event loop.
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { ShowBox(caption, icon, kind, text); },
+        Qt::BlockingQueuedConnection);
+    return;
+  }
   MessageDialogTestSeam::Record({caption, kind, text, "OK"});
   if (MessageDialogTestSeam::TakeAnswer()) return;
   QMessageBox box(icon, FromAnsi(caption), FromAnsi(text), QMessageBox::Ok,
@@ -45,6 +54,12 @@ void ShowErrorBox(const std::string& text) {
 }
 
 bool ConfirmBox(const std::string& text) {
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    bool answer = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { answer = ConfirmBox(text); }, Qt::BlockingQueuedConnection);
+    return answer;
+  }
   const std::string caption = ApplicationCaption();
   MessageDialogTestSeam::Record({caption, "?", text, "OK Cancel"});
   if (auto answer = MessageDialogTestSeam::TakeAnswer()) return answer->letter == 'O';

@@ -5,6 +5,8 @@
 #include <QColorDialog>
 #include <QTimer>
 #include <QUrl>
+#include <QEventLoop>
+#include <thread>
 
 #include "engine/error.h"
 #include "platform/colour_dialog.h"
@@ -125,6 +127,33 @@ TEST_F(ControlsTest, EngineBoxesShowHaltsAndWarnings) {
   ShowHaltBox("Program halted.", "Error # 202 (File not found)\r\nx.svx");
   EXPECT_EQ(MessageDialogTestSeam::Shown().back().caption, "Program halted.");
   EXPECT_EQ(MessageDialogTestSeam::Shown().back().kind, "H") << "a stop icon";
+  SetHaltHook(nullptr);
+  SetWarningHook(nullptr);
+}
+
+// The program opens its tables on a thread of its own while the splash window
+// is drawn; a box the engine raises there is shown by the window thread.
+TEST_F(ControlsTest, AnEngineBoxRaisedOnAnotherThreadIsShownByTheWindowThread) {
+  InstallEngineBoxes();
+  bool on_window_thread = false;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    on_window_thread = box->thread() == QApplication::instance()->thread();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  answer.start(10);
+  QEventLoop loop;
+  std::thread opener([&loop] {
+    ShowWarning("Could not create 'x.svx'");
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  opener.join();
+  EXPECT_TRUE(on_window_thread);
+  ASSERT_FALSE(MessageDialogTestSeam::Shown().empty());
+  EXPECT_EQ(MessageDialogTestSeam::Shown().back().message, "Could not create 'x.svx'");
   SetHaltHook(nullptr);
   SetWarningHook(nullptr);
 }
