@@ -1,8 +1,11 @@
 #include "platform/tz_navigator.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
 #include <QPushButton>
-#include <QStyle>
 
 #include "engine/data_source.h"
 #include "platform/qt_guard.h"
@@ -25,14 +28,40 @@ namespace {
 struct ButtonLook {
   const char* name;
   const char* caption;
-  QStyle::StandardPixmap icon;
 };
 constexpr ButtonLook kLooks[4] = {
-    {"first", "First", QStyle::SP_MediaSkipBackward},
-    {"prior", "Prior", QStyle::SP_MediaSeekBackward},
-    {"next", "Next", QStyle::SP_MediaSeekForward},
-    {"last", "Last", QStyle::SP_MediaSkipForward},
+    {"first", "First"},
+    {"prior", "Prior"},
+    {"next", "Next"},
+    {"last", "Last"},
 };
+
+// The buttons' pictures, drawn here: the style's media icons are looked up
+// in the desktop's icon themes, which cost every program start milliseconds.
+// A bar and a triangle on a 16-unit grid; Qt greys them when disabled.
+QIcon NavigatorIcon(int which, const QColor& colour) {
+  QIcon icon;
+  for (int side : {16, 32}) {
+    QPixmap picture(side, side);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.scale(side / 16.0, side / 16.0);
+    const bool backward = which < 2;
+    const bool to_end = which == 0 || which == 3;
+    // The triangle points the way the button moves; an end button has a bar
+    // beyond its tip.
+    const double tip = backward ? (to_end ? 6 : 5) : (to_end ? 10 : 11);
+    const double base = backward ? tip + 6 : tip - 6;
+    p.drawPolygon(QPolygonF({QPointF(base, 3), QPointF(base, 13), QPointF(tip, 8)}));
+    if (to_end) p.drawRect(QRectF(backward ? 3 : 11, 3, 2, 10));
+    p.end();
+    icon.addPixmap(picture);
+  }
+  return icon;
+}
 
 }  // namespace
 
@@ -46,7 +75,7 @@ TTzNavigator::TTzNavigator(QWidget* parent)
   for (int i = 0; i < 4; ++i) {
     auto* b = new QPushButton(this);
     b->setObjectName(kLooks[i].name);
-    b->setIcon(style()->standardIcon(kLooks[i].icon));
+    b->setIcon(NavigatorIcon(i, palette().color(QPalette::ButtonText)));
     b->setToolTip(kLooks[i].caption);
     b->setAccessibleName(kLooks[i].caption);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
