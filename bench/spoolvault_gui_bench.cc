@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -97,19 +98,33 @@ double ChildrenCpuMs() {
          (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 // The iteration's time is the whole run, to the process's end; shown_ms is
-// the start proper: from the spawn to the window's first paint.
+// the start proper: from the spawn to the window's first paint. Both are also
+// given as medians of the single runs (run_median_ms, shown_median_ms), which
+// a busy machine's stray slow run does not move.
 void StartRepeatedly(benchmark::State& state, const std::vector<std::string>& command) {
   const double before = ChildrenCpuMs();
-  double shown_total = 0;
+  std::vector<double> shown_times, run_times;
   for (auto _ : state) {
     double shown = 0;
+    const double start = MonotonicMs();
     if (!RunProgram(command, &shown)) state.SkipWithError("the program failed");
-    shown_total += shown;
+    run_times.push_back(MonotonicMs() - start);
+    shown_times.push_back(shown);
   }
   const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["child_cpu_ms"] = (ChildrenCpuMs() - before) / n;
+  double shown_total = 0;
+  for (double t : shown_times) shown_total += t;
   state.counters["shown_ms"] = shown_total / n;
+  state.counters["shown_median_ms"] = Median(shown_times);
+  state.counters["run_median_ms"] = Median(run_times);
 }
 
 void BM_StartEmptyQtWindow(benchmark::State& state) { StartRepeatedly(state, {SV_EMPTY_WINDOW}); }
