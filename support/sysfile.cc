@@ -259,6 +259,23 @@ bool EqualNoCase(const std::string& a, const char* b) {
 std::string ResolvePathNoCase(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0) return path;
+  // Mostly only the file's own name differs in letter case: when its folder
+  // is there as written, that folder alone is searched.
+  const size_t slash = path.find_last_of('/');
+  const std::string leaf = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+  if (!leaf.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::string best;
+    if (DIR* d = ::opendir(folder.c_str())) {
+      while (dirent* e = ::readdir(d)) {
+        if (EqualNoCase(leaf, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
+      }
+      ::closedir(d);
+    }
+    if (best.empty()) return path;
+    return slash == std::string::npos ? best : path.substr(0, slash + 1) + best;
+  }
   std::string resolved = path[0] == '/' ? "" : ".";
   size_t i = path[0] == '/' ? 1 : 0;
   while (i <= path.size()) {

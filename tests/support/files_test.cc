@@ -71,6 +71,27 @@ TEST(FileExistsNameTest, OnlyFilesCountAndCaseIsIgnored) {
   EXPECT_FALSE(FileExistsName(""));
 }
 
+TEST(ResolvePathNoCaseTest, FindsTheNameOnDiskWhateverTheLetterCase) {
+  TempDir dir;
+  fs::create_directory(dir.File("Data"));
+  Touch(dir.File("Data/mnthread.svx"));
+  Touch(dir.File("Data/Params.SVX"));
+  ScopedChdir in(dir.path());
+  const struct {
+    std::string asked, expected;
+  } cases[] = {
+      {dir.File("Data/mnthread.svx"), dir.File("Data/mnthread.svx")},
+      {dir.File("Data/MNTHREAD.SVX"), dir.File("Data/mnthread.svx")},
+      {dir.File("DATA/PARAMS.svx"), dir.File("Data/Params.SVX")},
+      {"Data/PARAMS.SVX", "Data/Params.SVX"},
+      {"DATA/MNTHREAD.SVX", "Data/mnthread.svx"},
+      // Missing: the name as asked.
+      {dir.File("Data/OWNSPOOL.SVX"), dir.File("Data/OWNSPOOL.SVX")},
+      {dir.File("NONE/OWNSPOOL.SVX"), dir.File("NONE/OWNSPOOL.SVX")},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ResolvePathNoCase(c.asked), c.expected) << c.asked;
+}
+
 TEST(EraseOneFileTest, ErasesOnlyWhatNobodyHoldsOpen) {
   TempDir dir;
   Touch(dir.File("free.svx"));
