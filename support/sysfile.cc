@@ -256,6 +256,23 @@ bool EqualNoCase(const std::string& a, const char* b) {
 
 }  // namespace
 
+namespace {
+
+// The entry of a folder whose name equals `name` but for letter case (the
+// first in byte order when several do); empty for none.
+std::string EntryNoCase(const std::string& folder, const std::string& name) {
+  std::string best;
+  if (DIR* d = ::opendir(folder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (EqualNoCase(name, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
+    }
+    ::closedir(d);
+  }
+  return best;
+}
+
+}  // namespace
+
 std::string ResolvePathNoCase(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0) return path;
@@ -266,13 +283,7 @@ std::string ResolvePathNoCase(const std::string& path) {
   const std::string folder =
       slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
   if (!leaf.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::string best;
-    if (DIR* d = ::opendir(folder.c_str())) {
-      while (dirent* e = ::readdir(d)) {
-        if (EqualNoCase(leaf, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
-      }
-      ::closedir(d);
-    }
+    const std::string best = EntryNoCase(folder, leaf);
     if (best.empty()) return path;
     return slash == std::string::npos ? best : path.substr(0, slash + 1) + best;
   }
@@ -287,13 +298,7 @@ std::string ResolvePathNoCase(const std::string& path) {
     std::string dir = resolved.empty() ? "/" : resolved;
     std::string candidate = (resolved == "/" ? "" : resolved) + "/" + part;
     if (::stat(candidate.c_str(), &st) != 0) {
-      std::string best;
-      if (DIR* d = ::opendir(dir.c_str())) {
-        while (dirent* e = ::readdir(d)) {
-          if (EqualNoCase(part, e->d_name) && (best.empty() || best > e->d_name)) best = e->d_name;
-        }
-        ::closedir(d);
-      }
+      const std::string best = EntryNoCase(dir, part);
       if (best.empty()) return path;
       candidate = (resolved == "/" ? "" : resolved) + "/" + best;
     }
