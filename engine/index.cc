@@ -423,26 +423,33 @@ bool PrepareTag(WorkArea& a, AreaIndex& ix, const TagDefinition& def, NewTag& nt
   return true;
 }
 
-// The key of a tag that joins character fields, from the record as read: the
-// same bytes the expression would give (its text ends at a zero byte, and
-// blanks fill the key).
-void JoinedKey(const WorkArea& a, const NewTag& nt, uint8_t* out) {
+// The key of a tag that joins character fields, from the record as stored:
+// the same bytes the expression would give, the code pages being one
+// bijection (its text ends at a zero byte, and blanks fill the key).
+void JoinedKey(const uint8_t* stored, bool has_zero, const NewTag& nt, uint8_t* out) {
   const size_t klen = static_cast<size_t>(nt.t.tag->key_length());
   size_t n = 0;
   for (const NewTag::Slice& s : nt.slices) {
     const size_t take = std::min(s.length, klen - n);
-    std::memcpy(out + n, a.record.data() + s.offset, take);
+    std::memcpy(out + n, stored + s.offset, take);
     n += take;
     if (n == klen) break;
   }
-  for (size_t i = 0; i < n; ++i) {
-    if (out[i] == 0) {
-      n = i;
-      break;
-    }
+  if (has_zero) {
+    if (const void* zero = std::memchr(out, 0, n)) n = static_cast<size_t>(static_cast<const uint8_t*>(zero) - out);
   }
   std::memset(out + n, ' ', klen - n);
-  if (a.translate) AnsiToOemBuffer(out, klen);
+}
+
+// Reads a record as stored, without the change of code page.
+bool GetStoredRecord(WorkArea& a, int32_t record) {
+  struct Restore {
+    WorkArea& a;
+    bool translate;
+    ~Restore() { a.translate = translate; }
+  } restore{a, a.translate};
+  a.translate = false;
+  return GetDbfRecord(a, record);
 }
 
 // The keys of every tag, in one pass over the records: each record is read
@@ -452,29 +459,37 @@ void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
   for (const auto& nt : tags) evaluate = evaluate || nt->slices.empty();
   SavedCursor keep(a);
   uint8_t key[kMaxKeyLength];
+  auto add = [&a](NewTag& nt, int32_t r, const uint8_t* k) {
+    try {
+      nt.builder->Add(r, k);
+    } catch (const std::bad_alloc&) {
+      nt.builder.reset();
+      nt.ok = false;
+      ReportNoMemory(a, nt.layout.key_length);
+    }
+  };
   for (int32_t r = 1; r <= a.record_count; ++r) {
-    if (!GetDbfRecord(a, r)) {
+    if (!GetStoredRecord(a, r)) {
       for (auto& nt : tags) nt->ok = false;
       return;
     }
-    if (evaluate) ScatterRecord(a);
+    const uint8_t* record = a.record.data();
+    const size_t length = a.record_length;
+    const bool has_zero = std::memchr(record, 0, length) != nullptr;
     for (auto& nt : tags) {
-      if (!nt->ok) continue;
-      KeySource::Result result = KeySource::kKey;
-      if (nt->slices.empty()) {
-        result = KeyOfBuffers(a, nt->t, key);
-      } else {
-        JoinedKey(a, *nt, key);
-      }
+      if (!nt->ok || nt->slices.empty()) continue;
+      JoinedKey(record, has_zero, *nt, key);
+      add(*nt, r, key);
+    }
+    if (!evaluate) continue;
+    // The expressions see the record in the program's code page.
+    if (a.translate && length > 1) OemToAnsiBuffer(a.record.data() + 1, length - 1);
+    ScatterRecord(a);
+    for (auto& nt : tags) {
+      if (!nt->ok || !nt->slices.empty()) continue;
+      const KeySource::Result result = KeyOfBuffers(a, nt->t, key);
       if (result == KeySource::kFailed) nt->ok = false;
-      if (result != KeySource::kKey) continue;
-      try {
-        nt->builder->Add(r, key);
-      } catch (const std::bad_alloc&) {
-        nt->builder.reset();
-        nt->ok = false;
-        ReportNoMemory(a, nt->layout.key_length);
-      }
+      if (result == KeySource::kKey) add(*nt, r, key);
     }
   }
 }
