@@ -633,54 +633,63 @@ void SetProductionIndexFlag(DbfTable& t, bool on) {
 bool ProductionIndexFlag(const DbfTable& t) { return t.header[kProductionIndexOffset] != 0; }
 
 void ScatterRecord(DbfTable& t) {
+  t.values[0] = t.record[0] == kDeletedFlag ? 1 : 0;
+  for (int n = 1; n <= t.field_count; ++n) ScatterField(t, n);
+}
+
+void ScatterFields(DbfTable& t, const std::vector<int>& fields) {
+  t.values[0] = t.record[0] == kDeletedFlag ? 1 : 0;
+  for (int n : fields) {
+    if (n >= 1 && n <= t.field_count) ScatterField(t, n);
+  }
+}
+
+void ScatterField(DbfTable& t, int n) {
   const uint8_t* rec = t.record.data();
-  t.values[0] = rec[0] == kDeletedFlag ? 1 : 0;
-  for (int n = 1; n <= t.field_count; ++n) {
-    const DbfFieldDef& f = t.field(n);
-    uint8_t* v = fv::At(t, n);
-    const uint8_t* p = rec + f.offset;
-    switch (f.type) {
-      case 'C':
-        v[0] = f.length;
-        CopyFieldBytes(v + 1, p, f.length);
-        break;
-      case 'N':
-      case 'F': {
-        int32_t whole;
-        if (f.decimals == 0 && ParseBlankPaddedInt(p, f.length, whole)) {
-          std::memcpy(v, &whole, sizeof whole);
-          break;
-        }
-        double d = ParseNumber(TrimmedField(t, f));
-        if (f.decimals > 0) {
-          std::memcpy(v, &d, sizeof d);
-        } else {
-          int32_t i = ToInt32(d);
-          std::memcpy(v, &i, sizeof i);
-        }
+  const DbfFieldDef& f = t.field(n);
+  uint8_t* v = fv::At(t, n);
+  const uint8_t* p = rec + f.offset;
+  switch (f.type) {
+    case 'C':
+      v[0] = f.length;
+      CopyFieldBytes(v + 1, p, f.length);
+      break;
+    case 'N':
+    case 'F': {
+      int32_t whole;
+      if (f.decimals == 0 && ParseBlankPaddedInt(p, f.length, whole)) {
+        std::memcpy(v, &whole, sizeof whole);
         break;
       }
-      case 'L': {
-        uint8_t c = f.length > 0 ? p[0] : ' ';
-        v[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
-        break;
-      }
-      case 'D': {
-        char stored[8];
-        size_t n8 = std::min<size_t>(f.length, 8);
-        std::memset(stored, ' ', 8);
-        std::memcpy(stored, p, n8);
-        fv::SetTextAt(v, f, StoredDateToText(std::string_view(stored, 8)));
-        break;
-      }
-      case 'M': {
-        int32_t i = ToInt32(ParseNumber(TrimmedField(t, f)));
+      double d = ParseNumber(TrimmedField(t, f));
+      if (f.decimals > 0) {
+        std::memcpy(v, &d, sizeof d);
+      } else {
+        int32_t i = ToInt32(d);
         std::memcpy(v, &i, sizeof i);
-        break;
       }
-      default:
-        break;
+      break;
     }
+    case 'L': {
+      uint8_t c = f.length > 0 ? p[0] : ' ';
+      v[0] = (c == 'T' || c == 't' || c == 'Y' || c == 'y') ? 1 : 0;
+      break;
+    }
+    case 'D': {
+      char stored[8];
+      size_t n8 = std::min<size_t>(f.length, 8);
+      std::memset(stored, ' ', 8);
+      std::memcpy(stored, p, n8);
+      fv::SetTextAt(v, f, StoredDateToText(std::string_view(stored, 8)));
+      break;
+    }
+    case 'M': {
+      int32_t i = ToInt32(ParseNumber(TrimmedField(t, f)));
+      std::memcpy(v, &i, sizeof i);
+      break;
+    }
+    default:
+      break;
   }
 }
 

@@ -134,6 +134,10 @@ void FormatFieldNumber(double value, int width, int decimals, char* out);
 
 // Record buffer <-> field value buffer.
 void ScatterRecord(DbfTable& t);
+// The deleted flag and only the listed fields (numbers from 1; others left
+// as they were), for work that reads no more than those.
+void ScatterFields(DbfTable& t, const std::vector<int>& fields);
+void ScatterField(DbfTable& t, int n);
 void GatherRecord(DbfTable& t);
 
 // Field queries. Numbers 0 or above the field count report code 220

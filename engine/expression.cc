@@ -166,6 +166,21 @@ bool JoinedCharacterFields(const CompiledExpr* expr, std::vector<JoinedField>* f
   return !fields->empty() && i < p.size();
 }
 
+bool FieldsRead(const CompiledExpr* expr, std::vector<int>* fields) {
+  if (expr == nullptr) return false;
+  const std::vector<expr::Instruction>& p = expr->program;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int op = p[i].opcode;
+    if (op < expr::kTokFieldC || op > expr::kTokFieldM) continue;
+    // A field of the current table reads the number pushed just before it.
+    if (p[i].argc != 1 || i == 0 || p[i - 1].opcode != expr::kOpPush || p[i - 1].type != expr::kTypeN) {
+      return false;
+    }
+    fields->push_back(static_cast<int>(p[i - 1].value.number));
+  }
+  return true;
+}
+
 int SetMemoPoolSize(int size) {
   int old = Switches().memo_pool_size;
   Switches().memo_pool_size = size < 0 ? 0 : size;

@@ -57,6 +57,10 @@ struct JoinedField {
 };
 bool JoinedCharacterFields(const CompiledExpr* expr, std::vector<JoinedField>* fields);
 
+// The fields of the current table the expression reads (numbers from 1, in
+// the order they are read; repeats kept). False when it cannot tell.
+bool FieldsRead(const CompiledExpr* expr, std::vector<int>* fields);
+
 // Room for a memo value (256 at start); answers the previous size.
 int SetMemoPoolSize(int size);
 

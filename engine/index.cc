@@ -455,8 +455,18 @@ bool GetStoredRecord(WorkArea& a, int32_t record) {
 // The keys of every tag, in one pass over the records: each record is read
 // once, however many tags the file has.
 void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
+  // The evaluated tags see only the fields they read; no list: all fields.
   bool evaluate = false;
-  for (const auto& nt : tags) evaluate = evaluate || nt->slices.empty();
+  bool some_fields = true;
+  std::vector<int> fields;
+  for (const auto& nt : tags) {
+    if (!nt->slices.empty()) continue;
+    evaluate = true;
+    some_fields = some_fields && FieldsRead(nt->t.key_expr, &fields) &&
+                  (nt->t.for_expr == nullptr || FieldsRead(nt->t.for_expr, &fields));
+  }
+  std::sort(fields.begin(), fields.end());
+  fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
   SavedCursor keep(a);
   uint8_t key[kMaxKeyLength];
   auto add = [&a](NewTag& nt, int32_t r, const uint8_t* k) {
@@ -484,7 +494,11 @@ void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
     if (!evaluate) continue;
     // The expressions see the record in the program's code page.
     if (a.translate && length > 1) OemToAnsiBuffer(a.record.data() + 1, length - 1);
-    ScatterRecord(a);
+    if (some_fields) {
+      ScatterFields(a, fields);
+    } else {
+      ScatterRecord(a);
+    }
     for (auto& nt : tags) {
       if (!nt->ok || !nt->slices.empty()) continue;
       const KeySource::Result result = KeyOfBuffers(a, nt->t, key);
