@@ -511,5 +511,33 @@ TEST_F(DataFolderStartTest, AFolderThatCannotBeUsedIsNamedInABox) {
   EXPECT_NE(Seam::Shown()[0].message.find("Not a directory"), std::string::npos);
 }
 
+// The tables open on a thread of their own while the splash window is drawn:
+// a damaged table there halts the program with the engine's box, shown by
+// the window thread and answered by the user, and its code.
+TEST_F(DataFolderStartTest, ADamagedTableHaltsTheStartWithTheEnginesBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string folder = home.File("SpoolVault");
+  int status = 0;
+  {
+    svtest::ScopedChdir back(home.path());
+    ASSERT_TRUE(EnterDataFolder(folder, program_folder, &status));
+  }
+  std::vector<uint8_t> bytes = svtest::ReadBytes(folder + "/mnthread.svx");
+  bytes[0] = 0;  // not a version byte
+  svtest::WriteBytes(folder + "/mnthread.svx", bytes);
+  svtest::ScopedChdir back(home.path());
+  EXPECT_EXIT(
+      {
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+          QWidget* box = QApplication::activeModalWidget();
+          if (box != nullptr && box->objectName() == "EngineBox") QTest::keyClick(box, Qt::Key_Return);
+        });
+        answer.start(20);
+        RunProgram({"spoolvault", "--data", QString::fromStdString(folder)});
+      },
+      ::testing::ExitedWithCode(210), "");
+}
+
 }  // namespace
 }  // namespace sv
