@@ -19,6 +19,7 @@
 #include "support/files.h"
 #include "support/sysfile.h"
 #include "support/text.h"
+#include "support/vector_unit.h"
 
 namespace sv {
 
@@ -455,6 +456,7 @@ bool GetStoredRecord(WorkArea& a, int32_t record) {
 // The keys of every tag, in one pass over the records: each record is read
 // once, however many tags the file has.
 void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
+  SettleVectorUnit();
   // The evaluated tags see only the fields they read; no list: all fields.
   bool evaluate = false;
   bool some_fields = true;

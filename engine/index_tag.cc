@@ -5,6 +5,7 @@
 
 #include "engine/error.h"
 #include "engine/error_codes.h"
+#include "support/vector_unit.h"
 
 namespace sv {
 
@@ -222,6 +223,7 @@ uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySour
 
 void TagBuilder::Sort() {
   if (is_sorted_) return;
+  SettleVectorUnit();
   const size_t n = key_count();
   sorted_.resize(n);
   for (size_t i = 0; i < n; ++i) sorted_[i] = static_cast<uint32_t>(i);

@@ -129,17 +129,6 @@ ThreadColour ColourOfPacked(int32_t packed) {
 
 int32_t PackColour(int red, int green, int blue) { return red + 256 * green + 65536 * blue; }
 
-#if defined(__x86_64__) || defined(__i386__)
-namespace {
-__attribute__((target("avx"))) void ZeroUpper() { __builtin_ia32_vzeroupper(); }
-}  // namespace
-
-void SettleVectorUnit() {
-  if (__builtin_cpu_supports("avx")) ZeroUpper();
-}
-#else
-void SettleVectorUnit() {}
-#endif
 
 int MatchValueAgainst(const Lab& source, const ThreadColour& candidate) {
   return MatchValue(Difference(source, ToLab(candidate)));

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "support/vector_unit.h"
+
 namespace sv {
 
 struct Lab {
@@ -57,12 +59,6 @@ ThreadColour ColourOfFieldTexts(std::string_view red, std::string_view green,
 ThreadColour ColourOfPacked(int32_t packed);
 
 int32_t PackColour(int red, int green, int blue);
-
-// Clears the upper halves of the processor's vector registers. Code that
-// leaves them in use (Qt's drawing does) makes every later SSE instruction
-// pay on many x86 processors: the conversion of a request's candidates then
-// runs many times slower. Scans call this first; elsewhere it does nothing.
-void SettleVectorUnit();
 
 // The edition's own line.
 inline constexpr std::string_view kTargetCompany = "OSTRA";

@@ -33,6 +33,7 @@
 #include "platform/tz_grid.h"
 #include "support/codepage.h"
 #include "support/message_dialog.h"
+#include "support/vector_unit.h"
 
 namespace sv {
 
@@ -171,6 +172,7 @@ int RunProgram(const QStringList& arguments) {
   std::atomic<bool> opened{false};
   std::exception_ptr failure;
   std::thread opener([&tables, &opening, &opened, &failure] {
+    SettleVectorUnit();
     try {
       tables->OpenAll();
     } catch (...) {

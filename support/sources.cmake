@@ -8,6 +8,7 @@ set(SV_SUPPORT_SOURCES
   ${CMAKE_SOURCE_DIR}/support/numbers.cc
   ${CMAKE_SOURCE_DIR}/support/sysfile.cc
   ${CMAKE_SOURCE_DIR}/support/text.cc
+  ${CMAKE_SOURCE_DIR}/support/vector_unit.cc
 )
 
 # The message and input dialog (Qt): built into the window library.
