@@ -206,21 +206,6 @@ void TagBuilder::Add(int32_t record, const uint8_t* key) {
   if (in_order_ && at > 0 && std::memcmp(row - width_, row, width_) > 0) in_order_ = false;
 }
 
-uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySource& source,
-                      int32_t record_count, bool* any_key) {
-  *any_key = false;
-  TagBuilder builder(order, unique, record_count);
-  uint8_t key[kMaxKeyLength];
-  for (int32_t r = 1; r <= record_count; ++r) {
-    const KeySource::Result result = source.KeyOf(r, key);
-    if (result == KeySource::kFailed) return 0;
-    if (result == KeySource::kNoKey) continue;
-    builder.Add(r, key);
-  }
-  *any_key = builder.any_key();
-  return builder.Write(file);
-}
-
 void TagBuilder::Sort() {
   if (is_sorted_) return;
   SettleVectorUnit();

@@ -75,12 +75,6 @@ class TagBuilder {
   bool is_sorted_ = false;
 };
 
-// Reads the tree of a new tag from the keys of records 1..record_count and
-// appends its nodes at the end of the file. Answers the root block, 0 after a
-// reported error; *any_key tells whether some record had a key.
-uint32_t BuildTagTree(MdxFile& file, const KeyOrder& order, bool unique, KeySource& source,
-                      int32_t record_count, bool* any_key);
-
 // Outcome of a cursor step.
 enum class Step { kOk, kEnd, kError };
 

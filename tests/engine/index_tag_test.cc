@@ -307,10 +307,12 @@ struct TagFixture {
 
   void Make(const TagLayout& layout, VectorKeys& keys) {
     ASSERT_EQ(file.Create(dir.File("t.mdx"), "t", kDate), 0);
-    bool any = false;
     KeyOrder order{layout.key_type, layout.key_length, layout.descending};
-    const uint32_t root =
-        BuildTagTree(file, order, layout.unique, keys, static_cast<int32_t>(keys.keys.size()), &any);
+    TagBuilder builder(order, layout.unique, static_cast<int32_t>(keys.keys.size()));
+    for (size_t r = 1; r <= keys.keys.size(); ++r) {
+      if (keys.keys[r - 1]) builder.Add(static_cast<int32_t>(r), keys.keys[r - 1]->data());
+    }
+    const uint32_t root = builder.Write(file);
     ASSERT_NE(root, 0u);
     const uint32_t hb = file.AllocateBlock();
     uint8_t header[1024];
