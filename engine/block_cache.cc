@@ -19,7 +19,10 @@ int BlockCache::Read(const SysFile& file, int64_t offset, uint8_t* out, size_t n
       const int code = file.Size(&size);
       if (code != 0) return code;
       if (at >= size) return 0;
-      blocks_.resize(index + 1);
+      // Room for every block the file has now, so that a scan asks for the
+      // size once rather than at each new block.
+      const int64_t block = static_cast<int64_t>(kBlockSize);
+      blocks_.resize(static_cast<size_t>((size + block - 1) / block));
     }
     Block* b = &blocks_[index];
     if (!b->data) {

@@ -408,6 +408,17 @@ bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& field_d
 }
 
 bool GetDbfRecord(DbfTable& t, int32_t n) {
+  if (!GetStoredRecord(t, n)) return false;
+  RecordToProgramPage(t);
+  return true;
+}
+
+void RecordToProgramPage(DbfTable& t) {
+  const size_t len = t.record_length;
+  if (t.translate && len > 1) OemToAnsiBuffer(t.record.data() + 1, len - 1);
+}
+
+bool GetStoredRecord(DbfTable& t, int32_t n) {
   if (n < 1 || n > t.record_count) {
     ReportError(err::kBeyondRange, "Invalid record number = " + std::to_string(n) + " (" + t.file_name +
                          ")  [GetDbfRecord]");
@@ -423,7 +434,6 @@ bool GetDbfRecord(DbfTable& t, int32_t n) {
     return false;
   }
   t.current = n;
-  if (t.translate && len > 1) OemToAnsiBuffer(t.record.data() + 1, len - 1);
   return true;
 }
 

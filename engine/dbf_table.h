@@ -103,6 +103,10 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate);
 // declared). The name gets the extension "DBF" when it has none.
 bool CreateDBF(const std::string& name, const std::vector<DbfFieldSpec>& fields);
 bool GetDbfRecord(DbfTable& t, int32_t n);
+// The same, with the record left as stored (the file's code page); then
+// RecordToProgramPage gives what GetDbfRecord gives.
+bool GetStoredRecord(DbfTable& t, int32_t n);
+void RecordToProgramPage(DbfTable& t);
 // A number above the record count appends.
 bool PutDbfRecord(DbfTable& t, int32_t n);
 // Writes byte 0 of the record buffer only (DeleteRec, RecallRec).

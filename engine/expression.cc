@@ -141,6 +141,20 @@ const std::string& ExprSource(const CompiledExpr* expr) {
 
 size_t ExprResultLength(const CompiledExpr* expr) { return expr ? expr->result_length : 0; }
 
+namespace {
+
+// The field of the current table that instruction i reads: a field read
+// takes the number pushed just before it. 0 when i reads no such field.
+int FieldReadAt(const std::vector<expr::Instruction>& p, size_t i) {
+  const int op = p[i].opcode;
+  if (op < expr::kTokFieldC || op > expr::kTokFieldM || p[i].argc != 1 || i == 0) return 0;
+  const expr::Instruction& push = p[i - 1];
+  if (push.opcode != expr::kOpPush || push.type != expr::kTypeN) return 0;
+  return static_cast<int>(push.value.number);
+}
+
+}  // namespace
+
 bool JoinedCharacterFields(const CompiledExpr* expr, std::vector<JoinedField>* fields) {
   fields->clear();
   if (expr == nullptr || expr->type_code != expr::kTypeC) return false;
@@ -149,14 +163,10 @@ bool JoinedCharacterFields(const CompiledExpr* expr, std::vector<JoinedField>* f
   const std::vector<expr::Instruction>& p = expr->program;
   size_t i = 0;
   while (i < p.size() && p[i].opcode != expr::kOpEnd) {
-    if (i + 1 >= p.size()) return false;
-    const expr::Instruction& push = p[i];
-    const expr::Instruction& read = p[i + 1];
-    if (push.opcode != expr::kOpPush || push.type != expr::kTypeN || read.opcode != expr::kTokFieldC ||
-        read.argc != 1) {
-      return false;
-    }
-    fields->push_back({static_cast<int>(push.value.number), static_cast<int>(read.length)});
+    if (i + 1 >= p.size() || p[i + 1].opcode != expr::kTokFieldC) return false;
+    const int field = FieldReadAt(p, i + 1);
+    if (field == 0) return false;
+    fields->push_back({field, static_cast<int>(p[i + 1].length)});
     i += 2;
     if (fields->size() > 1) {
       if (i >= p.size() || p[i].opcode != expr::kOpAddCC) return false;
@@ -172,11 +182,9 @@ bool FieldsRead(const CompiledExpr* expr, std::vector<int>* fields) {
   for (size_t i = 0; i < p.size(); ++i) {
     const int op = p[i].opcode;
     if (op < expr::kTokFieldC || op > expr::kTokFieldM) continue;
-    // A field of the current table reads the number pushed just before it.
-    if (p[i].argc != 1 || i == 0 || p[i - 1].opcode != expr::kOpPush || p[i - 1].type != expr::kTypeN) {
-      return false;
-    }
-    fields->push_back(static_cast<int>(p[i - 1].value.number));
+    const int field = FieldReadAt(p, i);
+    if (field == 0) return false;
+    fields->push_back(field);
   }
   return true;
 }

@@ -348,6 +348,9 @@ struct NewTag {
   };
   std::vector<Slice> slices;
   bool ok = true;
+  // Sorted by a second thread, which fulfils `sorting`.
+  bool sort_aside = false;
+  std::promise<void> sorting;
 };
 
 void ReportNoMemory(const WorkArea& a, int key_length) {
@@ -442,27 +445,20 @@ void JoinedKey(const uint8_t* stored, bool has_zero, const NewTag& nt, uint8_t* 
   std::memset(out + n, ' ', klen - n);
 }
 
-// Reads a record as stored, without the change of code page.
-bool GetStoredRecord(WorkArea& a, int32_t record) {
-  struct Restore {
-    WorkArea& a;
-    bool translate;
-    ~Restore() { a.translate = translate; }
-  } restore{a, a.translate};
-  a.translate = false;
-  return GetDbfRecord(a, record);
-}
-
 // The keys of every tag, in one pass over the records: each record is read
 // once, however many tags the file has.
 void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
   SettleVectorUnit();
   // The evaluated tags see only the fields they read; no list: all fields.
   bool evaluate = false;
+  bool join = false;
   bool some_fields = true;
   std::vector<int> fields;
   for (const auto& nt : tags) {
-    if (!nt->slices.empty()) continue;
+    if (!nt->slices.empty()) {
+      join = true;
+      continue;
+    }
     evaluate = true;
     some_fields = some_fields && FieldsRead(nt->t.key_expr, &fields) &&
                   (nt->t.for_expr == nullptr || FieldsRead(nt->t.for_expr, &fields));
@@ -485,17 +481,18 @@ void GatherKeys(WorkArea& a, std::vector<std::unique_ptr<NewTag>>& tags) {
       for (auto& nt : tags) nt->ok = false;
       return;
     }
-    const uint8_t* record = a.record.data();
-    const size_t length = a.record_length;
-    const bool has_zero = std::memchr(record, 0, length) != nullptr;
-    for (auto& nt : tags) {
-      if (!nt->ok || nt->slices.empty()) continue;
-      JoinedKey(record, has_zero, *nt, key);
-      add(*nt, r, key);
+    if (join) {
+      const uint8_t* record = a.record.data();
+      const bool has_zero = std::memchr(record, 0, a.record_length) != nullptr;
+      for (auto& nt : tags) {
+        if (!nt->ok || nt->slices.empty()) continue;
+        JoinedKey(record, has_zero, *nt, key);
+        add(*nt, r, key);
+      }
     }
     if (!evaluate) continue;
     // The expressions see the record in the program's code page.
-    if (a.translate && length > 1) OemToAnsiBuffer(a.record.data() + 1, length - 1);
+    RecordToProgramPage(a);
     if (some_fields) {
       ScatterFields(a, fields);
     } else {
@@ -575,21 +572,23 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
   // and writes the first tag, a second one sorts the large tags after it, in
   // order, so that each is ready by the time its turn to be written comes.
   constexpr size_t kKeysWorthSortingAside = 4096;
-  std::vector<NewTag*> aside;
+  bool any_aside = false;
   for (size_t i = 1; i < tags.size(); ++i) {
-    if (tags[i]->ok && tags[i]->builder->key_count() >= kKeysWorthSortingAside) aside.push_back(tags[i].get());
+    NewTag& nt = *tags[i];
+    nt.sort_aside = nt.ok && nt.builder->key_count() >= kKeysWorthSortingAside;
+    any_aside = any_aside || nt.sort_aside;
   }
-  std::vector<std::promise<void>> sorted(aside.size());
   std::future<void> sorter;
-  if (!aside.empty() && std::thread::hardware_concurrency() > 1) {
+  if (any_aside && std::thread::hardware_concurrency() > 1) {
     try {
-      sorter = std::async(std::launch::async, [&aside, &sorted] {
-        for (size_t i = 0; i < aside.size(); ++i) {
+      sorter = std::async(std::launch::async, [&tags] {
+        for (const auto& t : tags) {
+          if (!t->sort_aside) continue;
           try {
-            aside[i]->builder->Sort();
-            sorted[i].set_value();
+            t->builder->Sort();
+            t->sorting.set_value();
           } catch (...) {
-            sorted[i].set_exception(std::current_exception());
+            t->sorting.set_exception(std::current_exception());
           }
         }
       });
@@ -597,12 +596,11 @@ bool MakeIndex(const std::vector<TagDefinition>& definitions, std::string_view f
       // No thread to be had: each tag sorts when it is written.
     }
   }
-  size_t next_aside = 0;
   for (const auto& t : tags) {
     NewTag& nt = *t;
-    if (sorter.valid() && next_aside < aside.size() && aside[next_aside] == &nt) {
+    if (sorter.valid() && nt.sort_aside) {
       try {
-        sorted[next_aside++].get_future().get();
+        nt.sorting.get_future().get();
       } catch (const std::bad_alloc&) {
         ReportNoMemory(a, nt.layout.key_length);
         nt.ok = false;

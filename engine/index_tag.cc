@@ -186,9 +186,6 @@ void TagBuilder::Add(int32_t record, const uint8_t* key) {
   // their stored form beside the rows. Every row ends with its record.
   if (order_.type != kCharKey) keys_.insert(keys_.end(), key, key + order_.length);
   const size_t at = rows_.size();
-  // Grown in large steps and written in place: a build adds a row for every
-  // record of the table.
-  if (at + width_ > rows_.capacity()) rows_.reserve(std::max(rows_.capacity() * 2, size_t{4096}));
   rows_.resize(at + width_);
   uint8_t* row = rows_.data() + at;
   if (order_.type == kCharKey && !order_.descending) {
@@ -221,18 +218,10 @@ void TagBuilder::Sort() {
 }
 
 uint32_t TagBuilder::Write(MdxFile& file) {
-  const KeyOrder& order = order_;
-  const bool unique = unique_;
-  const int klen = order.length;
+  const int klen = order_.length;
   const int elen = EntryLength(klen);
   const int max_keys = MaxKeysPerNode(elen);
-  const size_t stride = width_;
-  const bool rows_hold_keys = order.type == kCharKey;
-  const std::vector<uint8_t>& sortable = rows_;
-  const std::vector<uint8_t>& keys = keys_;
-  const size_t n = sortable.size() / stride;
   Sort();
-  const std::vector<uint32_t>& idx = sorted_;
 
   // Bottom-up: one node buffer per level; a full node goes to its parent as
   // an entry carrying its last key.
@@ -277,19 +266,19 @@ uint32_t TagBuilder::Write(MdxFile& file) {
 
   const uint8_t* prev_row = nullptr;
   uint8_t flipped[kMaxKeyLength];
-  for (size_t i = 0; i < n && !failed; ++i) {
-    const uint32_t item = idx[i];
-    const uint8_t* row = sortable.data() + static_cast<size_t>(item) * stride;
-    if (unique && prev_row != nullptr && std::memcmp(prev_row, row, stride - 4) == 0) continue;
+  for (size_t i = 0; i < sorted_.size() && !failed; ++i) {
+    const uint32_t item = sorted_[i];
+    const uint8_t* row = rows_.data() + static_cast<size_t>(item) * width_;
+    if (unique_ && prev_row != nullptr && std::memcmp(prev_row, row, width_ - 4) == 0) continue;
     prev_row = row;
     const uint8_t* k = row;
-    if (!rows_hold_keys) {
-      k = keys.data() + static_cast<size_t>(item) * static_cast<size_t>(klen);
-    } else if (order.descending) {
+    if (order_.type != kCharKey) {
+      k = keys_.data() + static_cast<size_t>(item) * static_cast<size_t>(klen);
+    } else if (order_.descending) {
       for (int b = 0; b < klen; ++b) flipped[b] = static_cast<uint8_t>(~row[b]);
       k = flipped;
     }
-    const uint8_t* rn = row + stride - 4;
+    const uint8_t* rn = row + width_ - 4;
     const uint32_t record = (static_cast<uint32_t>(rn[0]) << 24) |
                             (static_cast<uint32_t>(rn[1]) << 16) |
                             (static_cast<uint32_t>(rn[2]) << 8) | rn[3];
