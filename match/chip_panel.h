@@ -17,7 +17,6 @@ class ChipPanel : public QFrame {
   // Sets the colour and repaints at once.
   void SetColour(int32_t packed);
   int32_t Colour() const { return packed_; }
-  QString Caption() const { return caption_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

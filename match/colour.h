@@ -12,8 +12,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "support/vector_unit.h"
-
 namespace sv {
 
 struct Lab {
@@ -62,6 +60,14 @@ int32_t PackColour(int red, int green, int blue);
 
 // The edition's own line.
 inline constexpr std::string_view kTargetCompany = "OSTRA";
+
+// The source company of a colour-dialog request.
+inline constexpr std::string_view kCustomListCompany = "CUSTOMLIST";
+
+// The tolerance a request may give (the track bar's range), and the settings
+// table must hold.
+inline constexpr int kMinTolerance = 5;
+inline constexpr int kMaxTolerance = 30;
 
 // True when the record's t_company, trimmed on the right, is exactly "OSTRA".
 bool hit_result(std::string_view t_company);

@@ -4,10 +4,12 @@
 #include "engine/work_area.h"
 #include "match/colour.h"
 #include "match/master_scan.h"
+#include "match/result_browsing.h"
 #include "match/source_key.h"
 #include "match/table_locks.h"
 #include "support/numbers.h"
 #include "support/text.h"
+#include "support/vector_unit.h"
 
 namespace sv {
 namespace {
@@ -24,11 +26,8 @@ constexpr const char* kCopiedTexts[] = {"t_company", "t_color", "r_company", "r_
 constexpr const char* kCopiedNumbers[] = {"r_match", "s_tcolor", "r_tcolor",
                                           "r_red",   "r_green",  "r_blue"};
 
-// A packed colour as an N(10,0) field holds it.
-int32_t ChipColour(int64_t packed) {
-  if (packed < 0 || packed > 0xFFFFFF) return static_cast<int32_t>(packed & 0xFFFFFF);
-  return static_cast<int32_t>(packed);
-}
+// A packed colour as an N(10,0) field holds it: its low three bytes.
+int32_t ChipColour(int64_t packed) { return static_cast<int32_t>(packed & 0xFFFFFF); }
 
 }  // namespace
 
@@ -289,11 +288,8 @@ MatchOutcome ColourMatch::calcbutnClick(const std::string& palette_text,
   view_.ClearPaletteText();
   view_.FocusNumberBox();
   blender_flag_ = false;
-  if (t_.results.dEOF()) {
-    view_.SetChips(0, 0);
-  } else {
-    view_.SetChips(t_.results.GetLongField("s_tcolor"), t_.results.GetLongField("r_tcolor"));
-  }
+  const ChipPair chips = ChipsOfCurrentResult(t_.results);
+  view_.SetChips(chips.source, chips.match);
   return none ? MatchOutcome::kZeroMatches : MatchOutcome::kListed;
 }
 

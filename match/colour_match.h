@@ -37,9 +37,6 @@ enum class MatchOutcome {
 // Values of the clearkeep setting.
 enum ClearKeep { kClearAll = 0, kKeepStash = 1, kKeepHold = 2, kKeepBoth = 3 };
 
-// Source company and number of a colour-dialog request.
-inline constexpr const char kCustomListCompany[] = "CUSTOMLIST";
-
 class ColourMatch {
  public:
   ColourMatch(ProgramTables& tables, UserPort& port, MatchView& view);
@@ -63,8 +60,6 @@ class ColourMatch {
   bool arc_request() const { return arc_request_; }
   const std::string& source_key() const { return source_key_; }
   const std::string& arc_key() const { return arc_key_; }
-  const std::string& source_company() const { return source_company_; }
-  const std::string& source_number() const { return source_number_; }
 
  private:
   void StoreSettings();

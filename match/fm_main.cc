@@ -8,6 +8,7 @@
 
 #include "match/artwork.h"
 #include "match/chip_panel.h"
+#include "match/colour.h"
 #include "match/edition.h"
 #include "match/fm_compare.h"
 #include "match/form_parts.h"
@@ -27,8 +28,6 @@
 namespace sv {
 namespace {
 
-constexpr int kTrackMin = 5;
-constexpr int kTrackMax = 30;
 
 // Runs a handler inside the guard that shows an engine error in a box.
 template <typename F>
@@ -95,8 +94,8 @@ void Tfm_main::BuildUpperHalf() {
   TrackBar1 = new QSlider(Qt::Horizontal, g);
   TrackBar1->setObjectName("TrackBar1");
   TrackBar1->setGeometry(400, 46, 190, 30);
-  TrackBar1->setRange(kTrackMin, kTrackMax);
-  TrackBar1->setValue(kTrackMin);
+  TrackBar1->setRange(kMinTolerance, kMaxTolerance);
+  TrackBar1->setValue(kMinTolerance);
   TrackBar1->setTickPosition(QSlider::TicksBelow);
   TrackBar1->setTickInterval(1);
   TrackBar1->setPageStep(5);
@@ -183,7 +182,7 @@ void Tfm_main::FormShow() {
   prepared_ = true;
   match_->ResetCalledFromMatch();
   const int32_t limit = PrepareWorkingTables(*tables_);
-  TrackBar1->setValue(std::clamp<int32_t>(limit, kTrackMin, kTrackMax));
+  TrackBar1->setValue(std::clamp<int32_t>(limit, kMinTolerance, kMaxTolerance));
 }
 
 void Tfm_main::ComboBox1Change() { TzMaskEdit1->setFocus(); }

@@ -46,7 +46,6 @@ class Tfm_main : public QWidget, private MatchView {
   // What "Thread Inventory" opens (the stash editor).
   std::function<void()> OnThreadInventory;
   // True once FormShow has run.
-  bool Prepared() const { return prepared_; }
 
   void FormShow();
   void ComboBox1Change();

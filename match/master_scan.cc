@@ -5,6 +5,7 @@
 #include "engine/dbf_format.h"
 #include "match/source_key.h"
 #include "support/numbers.h"
+#include "support/vector_unit.h"
 
 namespace sv {
 namespace {

@@ -15,7 +15,6 @@ namespace sv {
 namespace {
 
 // Source company and number of a colour-dialog request.
-constexpr std::string_view kCustomCompany = "CUSTOMLIST";
 
 // Ends a listing early with its status and message.
 struct Stop {
@@ -83,7 +82,7 @@ void List(const MatchRequest& r, MatchListing& out) {
   ThreadColour colour;
   if (r.red) {
     colour = ColourOfPacked(PackColour(*r.red, *r.green, *r.blue));
-    out.source = "Source: " + std::string(kCustomCompany) + " " +
+    out.source = "Source: " + std::string(kCustomListCompany) + " " +
                  TrimLeftText(IntToTextWidth(static_cast<int32_t>(colour.packed), 8)) + ", RGB " +
                  RgbText(*r.red, *r.green, *r.blue);
   } else {

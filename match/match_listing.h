@@ -20,10 +20,6 @@ inline constexpr int kBadRequest = 2;
 inline constexpr int kNoColorInfo = 3;
 inline constexpr int kTableFailure = 4;
 
-// The tolerance a request may give, and the settings table must hold.
-inline constexpr int kMinTolerance = 5;
-inline constexpr int kMaxTolerance = 30;
-
 struct MatchRequest {
   std::string data = ".";        // folder of the tables
   std::optional<int> tolerance;  // without it, perc_limit of the settings table
