@@ -109,7 +109,6 @@ void GTForm::Fit() {
   } else {
     form_->move(g.topLeft());
   }
-  fitted_for_ = screen;
   NameControls(form_);
   // Tab walks the controls as they are read: by line, then left to right.
   OrderTabsByPosition(form_);

@@ -56,7 +56,6 @@ class GTForm : public QObject {
   std::function<void()> on_show_;
   Position position_;
   QHash<QWidget*, Designed> designed_;
-  QSize fitted_for_;
   bool showing_ = false;
 };
 

@@ -1,11 +1,8 @@
 #include "platform/qt_guard.h"
 
-#include "platform/engine_boxes.h"
 #include "support/codepage.h"
 
 namespace sv {
-
-void ShowCaughtError(const std::string& text) { ShowErrorBox(text); }
 
 QString FromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8(text)); }
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-namespace sv {
+#include "platform/engine_boxes.h"
 
-void ShowCaughtError(const std::string& text);
+namespace sv {
 
 // Runs f; answers false after showing the error when it threw.
 template <typename F>
@@ -19,9 +19,9 @@ bool Guarded(F&& f) {
     std::forward<F>(f)();
     return true;
   } catch (const std::exception& e) {
-    ShowCaughtError(e.what());
+    ShowErrorBox(e.what());
   } catch (...) {
-    ShowCaughtError("Unknown error");
+    ShowErrorBox("Unknown error");
   }
   return false;
 }

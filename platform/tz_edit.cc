@@ -41,10 +41,6 @@ void CaseLineEdit::SetCharCase(TEditCharCase c) {
 
 std::string CaseLineEdit::AnsiText() const { return ToAnsi(text()); }
 
-void CaseLineEdit::SetAnsiText(const std::string& text) { setText(FromAnsi(text)); }
-
-void CaseLineEdit::keyPressEvent(QKeyEvent* event) { QLineEdit::keyPressEvent(event); }
-
 // ---------------------------------------------------------------------------
 
 class TTzEditLink : public TTzDataLink {
@@ -53,7 +49,6 @@ class TTzEditLink : public TTzDataLink {
   void ActiveChanged() override { edit_->ShowValue(); }
   void DataSetChanged() override { edit_->ShowValue(); }
   void RecordChanged(TTzField*) override { edit_->ShowValue(); }
-  void LayoutChanged() override { edit_->ShowValue(); }
   void UpdateData() override { edit_->UpdateRecord(); }
 
  private:
@@ -99,7 +94,6 @@ void TTzEdit::UpdateRecord() {
     window->Edit();
     link_->SetUpdating(true);
     window->FieldByName(field_).SetText(typed);
-    link_->SetUpdating(false);
   });
   link_->SetUpdating(false);
   if (!ok) ShowValue();

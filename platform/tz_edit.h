@@ -27,10 +27,8 @@ class CaseLineEdit : public QLineEdit {
   TEditCharCase CharCase() const { return char_case_; }
   // The text as the program sees it (Windows-1252).
   std::string AnsiText() const;
-  void SetAnsiText(const std::string& text);
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;
   TEditCharCase char_case_ = ecNormal;
 };
 

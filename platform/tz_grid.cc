@@ -171,7 +171,6 @@ void TTzGridModel::Refresh() {
     if (uint8_t* now = source->ValueBuffer(); now != nullptr && source->ValueBufferSize() == saved.size()) {
       std::memcpy(now, saved.data(), saved.size());
     }
-    SetLastErrorCode(error);
     Switches() = switches;
     if (CurrentAreaNumber() != area) Select(area);
     SetLastErrorCode(error);
@@ -415,11 +414,6 @@ void TTzGrid::SetBooleanBox(BooleanBox style) {
   viewport()->update();
 }
 
-void TTzGrid::SetDefaultColumnWidth(int pixels) {
-  default_width_ = pixels;
-  ApplyColumnWidths();
-}
-
 void TTzGrid::ApplyOptions() {
   horizontalHeader()->setVisible(options_ & dgTitles);
   verticalHeader()->setVisible(options_ & dgIndicator);
@@ -450,7 +444,7 @@ void TTzGrid::ApplyOptions() {
 void TTzGrid::ApplyColumnWidths() {
   const std::vector<TTzColumn>& cols = model_->Columns();
   for (size_t i = 0; i < cols.size(); ++i) {
-    setColumnWidth(static_cast<int>(i), cols[i].width > 0 ? cols[i].width : default_width_);
+    setColumnWidth(static_cast<int>(i), cols[i].width > 0 ? cols[i].width : kDefaultColumnWidth);
   }
 }
 
@@ -474,16 +468,11 @@ void TTzGrid::SelectCurrentRecord() {
   } else {
     int column = std::max(0, currentIndex().column());
     QModelIndex index = model_->index(row, std::min(column, model_->columnCount() - 1));
-    if (index != currentIndex()) {
-      selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                  ((options_ & dgRowSelect) ? QItemSelectionModel::Rows
-                                                                            : QItemSelectionModel::NoUpdate));
-    }
-    if (!selectionModel()->isSelected(index)) {
-      selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
-                                          ((options_ & dgRowSelect) ? QItemSelectionModel::Rows
-                                                                    : QItemSelectionModel::NoUpdate));
-    }
+    const QItemSelectionModel::SelectionFlags flags =
+        QItemSelectionModel::ClearAndSelect |
+        ((options_ & dgRowSelect) ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate);
+    if (index != currentIndex()) selectionModel()->setCurrentIndex(index, flags);
+    if (!selectionModel()->isSelected(index)) selectionModel()->select(index, flags);
   }
   selecting_ = false;
 }

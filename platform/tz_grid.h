@@ -66,7 +66,6 @@ class TTzGrid : public QTableView {
   TTzGridOptions Options() const { return options_; }
   void SetBooleanBox(BooleanBox style);
   BooleanBox GetBooleanBox() const { return boolean_box_; }
-  void SetDefaultColumnWidth(int pixels);
 
   // Events; run inside a guard that shows an engine error in a box.
   std::function<void(TTzGrid* sender)> OnDblClick;
@@ -99,7 +98,7 @@ class TTzGrid : public QTableView {
   std::unique_ptr<TTzGridModel> model_;
   TTzGridOptions options_ = kDefaultGridOptions;
   BooleanBox boolean_box_ = BooleanBox::bbCheckBox;
-  int default_width_ = 64;
+  static constexpr int kDefaultColumnWidth = 64;
   bool selecting_ = false;
 };
 

@@ -12,7 +12,6 @@ class TTzTextLink : public TTzDataLink {
   void ActiveChanged() override { label_->ShowValue(); }
   void DataSetChanged() override { label_->ShowValue(); }
   void RecordChanged(TTzField*) override { label_->ShowValue(); }
-  void LayoutChanged() override { label_->ShowValue(); }
 
  private:
   TTzText* label_;
