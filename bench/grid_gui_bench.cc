@@ -78,9 +78,11 @@ BENCHMARK(BM_GridRowsAfterResync)->Unit(benchmark::kMillisecond);
 
 // The first paint of a grid whose rows are read: what Qt asks of the copy.
 void BM_GridFirstPaint(benchmark::State& state) {
+  // The grid of the last pass goes while the clock is stopped.
+  std::unique_ptr<TTzGrid> grid;
   for (auto _ : state) {
     state.PauseTiming();
-    auto grid = BoundGrid();
+    grid = BoundGrid();
     grid->SyncNow();
     state.ResumeTiming();
     QPixmap shot = grid->grab();
@@ -91,8 +93,12 @@ BENCHMARK(BM_GridFirstPaint)->Unit(benchmark::kMillisecond);
 
 // Binding a new grid to the table and painting it: the walk and the paint.
 void BM_GridBindAndFirstPaint(benchmark::State& state) {
+  std::unique_ptr<TTzGrid> grid;
   for (auto _ : state) {
-    auto grid = BoundGrid();
+    state.PauseTiming();
+    grid.reset();
+    state.ResumeTiming();
+    grid = BoundGrid();
     grid->SyncNow();
     QPixmap shot = grid->grab();
     benchmark::DoNotOptimize(shot);

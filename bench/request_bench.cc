@@ -62,14 +62,22 @@ struct Program {
 
 void BM_PaletteRequest(benchmark::State& state) {
   auto p = std::make_unique<Program>();
-  for (auto _ : state) p->match.calcbutnClick("Madeira", "1000", 30);
+  for (auto _ : state) {
+    if (p->match.calcbutnClick("Madeira", "1000", 30) != MatchOutcome::kListed) {
+      state.SkipWithError("the request listed nothing");
+    }
+  }
   state.counters["lines"] = p->tables.results.RecCount();
 }
 BENCHMARK(BM_PaletteRequest)->Unit(benchmark::kMillisecond);
 
 void BM_BlenderRequest(benchmark::State& state) {
   auto p = std::make_unique<Program>();
-  for (auto _ : state) p->match.BlenderMatch(PackColour(200, 30, 40), 30);
+  for (auto _ : state) {
+    if (p->match.BlenderMatch(PackColour(200, 30, 40), 30) != MatchOutcome::kListed) {
+      state.SkipWithError("the request listed nothing");
+    }
+  }
   state.counters["lines"] = p->tables.results.RecCount();
 }
 BENCHMARK(BM_BlenderRequest)->Unit(benchmark::kMillisecond);

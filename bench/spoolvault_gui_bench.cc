@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "engine/engine_state.h"
 #include "engine/work_area.h"
 #include "match/colour.h"
@@ -41,11 +42,7 @@ namespace sv {
 namespace {
 
 std::string ScratchFolder(const std::string& name) {
-  static const std::string base = [] {
-    char tmpl[] = "/tmp/svguibench.XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
-  const std::string folder = base + "/" + name;
+  const std::string folder = svbench::BenchDir() + "/" + name;
   std::filesystem::remove_all(folder);
   return folder;
 }

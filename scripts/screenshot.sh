@@ -7,7 +7,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs}
 . scripts/packages.sh
-SV_PACKAGES+=(xvfb xauth)
 install_packages
 
 # Only what it runs is built, and the tree's other settings are left as they are.

@@ -112,9 +112,7 @@ class FaultInjectionTest : public svtest::EngineTest {
       t.SetOrderTo(0);
     }
     for (t.GoTop(); !t.dEOF(); t.Skip(1)) {
-      std::string name = t.GetField("name");
-      while (!name.empty() && name.back() == ' ') name.pop_back();
-      live.emplace(t.GetLongField("id"), name);
+      live.emplace(t.GetLongField("id"), TrimRightText(t.GetField("name")));
     }
     t.SetActive(false);
     EXPECT_TRUE(errors.empty()) << what << ": " << errors.last().detail;

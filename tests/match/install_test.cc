@@ -5,8 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "testlib/temp_dir.h"
 
@@ -22,13 +20,6 @@ int Shell(const std::string& command, const std::string& log) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(InstallTest, TheInstalledProgramStartsAndSeedsItsDataFolder) {
 #if !defined(SV_BUILD_DIR)
   GTEST_SKIP() << "the program is not built in this tree";
@@ -40,14 +31,14 @@ TEST(InstallTest, TheInstalledProgramStartsAndSeedsItsDataFolder) {
                     Quote(prefix),
                 log),
             0)
-      << Slurp(log);
+      << svtest::ReadText(log);
   for (const char* file : {"bin/spoolvault", "bin/svmatch", "bin/svx",
                            "share/spoolvault/mnthread.svx", "share/spoolvault/inthread.svx",
                            "share/spoolvault/params.svx", "share/applications/spoolvault.desktop",
                            "share/icons/hicolor/scalable/apps/spoolvault.svg"}) {
     EXPECT_TRUE(fs::exists(prefix + "/" + file)) << file;
   }
-  EXPECT_NE(Slurp(prefix + "/share/applications/spoolvault.desktop").find("Exec=spoolvault"),
+  EXPECT_NE(svtest::ReadText(prefix + "/share/applications/spoolvault.desktop").find("Exec=spoolvault"),
             std::string::npos);
 
   // Started from elsewhere, as a menu would start it.
@@ -56,7 +47,7 @@ TEST(InstallTest, TheInstalledProgramStartsAndSeedsItsDataFolder) {
                     " --data " + Quote(data) + " --quit-when-shown",
                 log),
             0)
-      << Slurp(log);
+      << svtest::ReadText(log);
   EXPECT_EQ(fs::file_size(data + "/mnthread.svx"),
             fs::file_size(prefix + "/share/spoolvault/mnthread.svx"));
   EXPECT_TRUE(fs::exists(data + "/ownspool.svx")) << "the stash is made on first start";
@@ -65,7 +56,7 @@ TEST(InstallTest, TheInstalledProgramStartsAndSeedsItsDataFolder) {
                     " --palette Madeira --number 1000 --tsv",
                 log),
             0);
-  EXPECT_EQ(Slurp(log).substr(0, 7), "1\t1016\t");
+  EXPECT_EQ(svtest::ReadText(log).substr(0, 7), "1\t1016\t");
 #endif
 }
 

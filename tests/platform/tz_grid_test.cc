@@ -8,6 +8,7 @@
 #include "engine/error.h"
 #include "platform/tz_grid_model.h"
 #include "stash_table.h"
+#include "support/text.h"
 
 namespace sv {
 namespace {
@@ -39,11 +40,7 @@ class GridTest : public svtest::StashTableTest {
     return out;
   }
   int SelectedRow() const { return grid_->currentIndex().row(); }
-  std::string CurrentCompany() { return TrimCopy(table_->GetField("m_company")); }
-  static std::string TrimCopy(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
+  std::string CurrentCompany() { return TrimRightText(table_->GetField("m_company")); }
   void ClickRow(int row, int column = 0) {
     QRect cell = grid_->visualRect(grid_->model()->index(row, column));
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {}, cell.center());

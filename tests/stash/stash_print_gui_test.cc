@@ -46,7 +46,6 @@ class StashPrintTest : public svtest::StashTablesTest {
       QTest::mouseClick(w->findChild<QPushButton*>("SetupOk"), Qt::LeftButton);
     });
     editor_.Print();
-    std::filesystem::copy_file(Pdf(), "/tmp/sample.pdf", std::filesystem::copy_options::overwrite_existing);
     return svtest::ReadPdfWords(Pdf());
   }
 

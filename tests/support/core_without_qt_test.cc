@@ -4,27 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "testlib/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The source folder, from the build's cache beside the tools folder.
 fs::path SourceRoot() {
-  std::string cache = ReadAll(fs::path(SV_TOOLS_DIR) / ".." / "CMakeCache.txt");
+  std::string cache = svtest::ReadText(fs::path(SV_TOOLS_DIR) / ".." / "CMakeCache.txt");
   std::smatch m;
   if (std::regex_search(cache, m, std::regex("CMAKE_HOME_DIRECTORY:INTERNAL=([^\r\n]+)"))) {
     return fs::path(m[1].str());
@@ -52,7 +46,7 @@ bool IncludesQt(const std::string& text, std::vector<std::string>* project_inclu
 
 // The .cc files of a list in a sources.cmake file.
 std::vector<std::string> ListedSources(const fs::path& cmake_file, const std::string& list) {
-  std::string text = ReadAll(cmake_file);
+  std::string text = svtest::ReadText(cmake_file);
   std::vector<std::string> out;
   std::smatch m;
   if (!std::regex_search(text, m, std::regex("set\\(" + list + "\\s([^)]*)\\)"))) return out;
@@ -106,7 +100,7 @@ TEST(CoreWithoutQtTest, NoCoreFileIncludesAQtHeader) {
     todo.pop_back();
     if (!seen.insert(file).second || !fs::exists(root / file)) continue;
     std::vector<std::string> own;
-    EXPECT_FALSE(IncludesQt(ReadAll(root / file), &own)) << file << " includes a Qt header";
+    EXPECT_FALSE(IncludesQt(svtest::ReadText(root / file), &own)) << file << " includes a Qt header";
     for (const std::string& inc : own) todo.push_back(inc);
   }
 }

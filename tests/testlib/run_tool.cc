@@ -4,25 +4,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "testlib/temp_dir.h"
 
 extern char** environ;
 
 namespace svtest {
-namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
-
 ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args) {
   TempDir capture;
   const std::string program = std::string(SV_TOOLS_DIR) + "/" + tool;
@@ -49,8 +36,8 @@ ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args) {
   }
   int wstatus = 0;
   if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = ReadAll(out);
-  run.err = ReadAll(err);
+  run.out = ReadText(out);
+  run.err = ReadText(err);
   return run;
 }
 

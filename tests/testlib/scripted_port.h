@@ -20,8 +20,6 @@ class ScriptedPort : public sv::UserPort {
   // Queues the letter the next message dialog answers; without one, the
   // first letter of the first button (or 'O' for an empty list) is answered.
   void Answer(char letter) { answers_.push_back(letter); }
-  // Queues the next input box's outcome.
-  void Input(bool ok, std::string text = {}) { inputs_.push_back({ok, std::move(text)}); }
 
   char MessageDialog(const std::string& caption, const std::string& kind,
                      const std::string& message, const std::string& buttons) override {
@@ -37,14 +35,11 @@ class ScriptedPort : public sv::UserPort {
     char c = buttons[i];
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
+  // No headless step asks for input: the box is recorded and cancelled.
   bool InputDialog(const std::string& caption, const std::string& kind,
-                   const std::string& prompt, std::string& text) override {
+                   const std::string& prompt, std::string&) override {
     shown.push_back({caption, kind, prompt, "&OK &Cancel"});
-    if (inputs_.empty()) return false;
-    auto [ok, value] = inputs_.front();
-    inputs_.pop_front();
-    if (ok) text = value;
-    return ok;
+    return false;
   }
   void BeginWait() override { ++wait_depth; ++waits; }
   void EndWait() override { --wait_depth; }
@@ -55,7 +50,6 @@ class ScriptedPort : public sv::UserPort {
 
  private:
   std::deque<char> answers_;
-  std::deque<std::pair<bool, std::string>> inputs_;
 };
 
 }  // namespace svtest

@@ -24,6 +24,8 @@ class TempDir {
 };
 
 std::vector<uint8_t> ReadBytes(const std::string& path);
+// The whole file as text; empty when it cannot be read.
+std::string ReadText(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Runs the current folder in `dir` for the life of the object.
