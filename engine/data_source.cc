@@ -47,7 +47,10 @@ const uint8_t* TTzField::Value() const { return owner_->ActiveRowData() + offset
 
 std::string TTzField::DisplayText() const {
   if (owner_->rows_.empty()) return {};
-  const uint8_t* v = Value();
+  return TextOf(Value());
+}
+
+std::string TTzField::TextOf(const uint8_t* v) const {
   switch (type_) {
     case 'C':
       return TrimRightText(fv::TextAt(v));
@@ -55,6 +58,8 @@ std::string TTzField::DisplayText() const {
       return std::string(fv::TextAt(v));
     case 'N':
     case 'F':
+      // Whole numbers without the float formatting: a grid shows thousands.
+      if (decimals_ == 0) return IntToTextWidth(fv::IntAt(v), 0);
       return TrimText(
           FloatToTextWidth(0, decimals_, fv::NumberAt(v, DefOf(type_, length_, decimals_))));
     case 'L':

@@ -68,6 +68,9 @@ class TTzField {
 
   // The active row's value as the views show it.
   std::string DisplayText() const;
+  // The same for a value of this field in its native form at v (a window
+  // row's, or the table's field value buffer).
+  std::string TextOf(const uint8_t* v) const;
   // Stores typed text into the active row and the table's current values.
   void SetText(const std::string& text);
   // The value in the active row (native form).
