@@ -218,11 +218,16 @@ void TTzDataLink::DataEvent(int event, intptr_t info) {
 
 TTzDataSet::TTzDataSet(TTzDataSource* source) : source_(source) {}
 
-TTzField& TTzDataSet::FieldByName(const std::string& name) {
-  std::string wanted = LowerText(name);
+TTzField* TTzDataSet::FindField(const std::string& name) {
+  const std::string wanted = LowerText(name);
   for (TTzField& f : fields_) {
-    if (f.name_ == wanted) return f;
+    if (f.name_ == wanted) return &f;
   }
+  return nullptr;
+}
+
+TTzField& TTzDataSet::FieldByName(const std::string& name) {
+  if (TTzField* f = FindField(name)) return *f;
   throw ETableError("Field '" + name + "' not found");
 }
 

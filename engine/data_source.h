@@ -161,6 +161,8 @@ class TTzDataSet {
   const std::vector<TTzField>& Fields() const { return fields_; }
   // Letter case ignored; unknown names raise ETableError "Field '%s' not found".
   TTzField& FieldByName(const std::string& name);
+  // The same, nullptr for an unknown name.
+  TTzField* FindField(const std::string& name);
 
   // Window contents.
   int RowCount() const { return static_cast<int>(rows_.size()); }

@@ -1,7 +1,6 @@
 #include "platform/field_text.h"
 
 #include "engine/data_source.h"
-#include "engine/error.h"
 
 namespace sv {
 
@@ -13,11 +12,9 @@ std::string FieldTextAt(const TTzField& field, const uint8_t* values, size_t val
 std::string LinkedFieldText(const TTzDataLink& link, const std::string& field) {
   TTzDataSet* window = link.DataSet();
   if (window == nullptr || !link.Active() || field.empty() || window->FilledRows() == 0) return {};
-  try {
-    return window->FieldByName(field).DisplayText();
-  } catch (const ETableError&) {
-    return {};  // a field the table does not have shows nothing
-  }
+  // A field the table does not have shows nothing.
+  const TTzField* f = window->FindField(field);
+  return f == nullptr ? std::string() : f->DisplayText();
 }
 
 }  // namespace sv

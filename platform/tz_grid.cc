@@ -97,7 +97,8 @@ void TTzGridModel::Clear() {
 
 void TTzGridModel::ResolveColumns() {
   TTzDataSource* source = DataSource();
-  const std::vector<TTzField>& fields = source->DataSet().Fields();
+  TTzDataSet& window = source->DataSet();
+  const std::vector<TTzField>& fields = window.Fields();
   if (defined_.empty()) {
     columns_.clear();
     for (const TTzField& f : fields) columns_.push_back({f.name(), f.name(), -1});
@@ -107,15 +108,9 @@ void TTzGridModel::ResolveColumns() {
   resolved_.clear();
   for (const TTzColumn& c : columns_) {
     Column col{c, -1, 'C'};
-    std::string wanted = c.field;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    for (size_t i = 0; i < fields.size(); ++i) {
-      if (fields[i].name() == wanted) {
-        col.field = static_cast<int>(i);
-        col.type = fields[i].type();
-        break;
-      }
+    if (const TTzField* f = window.FindField(c.field)) {
+      col.field = static_cast<int>(f - fields.data());
+      col.type = f->type();
     }
     resolved_.push_back(col);
   }
