@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include "engine/error.h"
+#include "platform/arrow_cursor.h"
 #include "platform/dialog_seam.h"
 #include "platform/qt_guard.h"
 
@@ -12,26 +13,27 @@ namespace sv {
 namespace {
 
 // A box of the system's own kind (not the program's message dialog: these
-// texts are shown as they are, ';' and all). Tests answer it through the
-// seam without a window.
-void ShowBox(const std::string& caption, QMessageBox::Icon icon, const char* kind,
-             const std::string& text) {
+// texts are shown as they are, ';' and all), with OK, or OK and Cancel when
+// it asks. True for OK. Tests answer it through the seam without a window.
+bool RunBox(const std::string& caption, QMessageBox::Icon icon, const char* kind,
+            const std::string& text, bool asks) {
   // The tables open on a thread of their own at start; a box is always
   // shown by the window system's thread, which waits in an event loop.
   if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    bool ok = false;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { ShowBox(caption, icon, kind, text); },
+        QCoreApplication::instance(), [&] { ok = RunBox(caption, icon, kind, text, asks); },
         Qt::BlockingQueuedConnection);
-    return;
+    return ok;
   }
-  MessageDialogTestSeam::Record({caption, kind, text, "OK"});
-  if (MessageDialogTestSeam::TakeAnswer()) return;
-  QMessageBox box(icon, FromAnsi(caption), FromAnsi(text), QMessageBox::Ok,
+  MessageDialogTestSeam::Record({caption, kind, text, asks ? "OK Cancel" : "OK"});
+  if (auto answer = MessageDialogTestSeam::TakeAnswer()) return answer->letter == 'O';
+  QMessageBox box(icon, FromAnsi(caption), FromAnsi(text),
+                  asks ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                   QApplication::activeWindow());
-  box.setObjectName("EngineBox");
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  box.exec();
-  QApplication::restoreOverrideCursor();
+  box.setObjectName(asks ? "ConfirmBox" : "EngineBox");
+  ArrowCursor arrow;
+  return box.exec() == QMessageBox::Ok;
 }
 
 std::string ApplicationCaption() {
@@ -42,34 +44,19 @@ std::string ApplicationCaption() {
 }  // namespace
 
 void ShowHaltBox(const std::string& caption, const std::string& text) {
-  ShowBox(caption, QMessageBox::Critical, "H", text);
+  RunBox(caption, QMessageBox::Critical, "H", text, false);
 }
 
 void ShowWarningBox(const std::string& text) {
-  ShowBox(ApplicationCaption(), QMessageBox::NoIcon, "", text);
+  RunBox(ApplicationCaption(), QMessageBox::NoIcon, "", text, false);
 }
 
 void ShowErrorBox(const std::string& text) {
-  ShowBox(ApplicationCaption(), QMessageBox::Critical, "H", text);
+  RunBox(ApplicationCaption(), QMessageBox::Critical, "H", text, false);
 }
 
 bool ConfirmBox(const std::string& text) {
-  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-    bool answer = false;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&] { answer = ConfirmBox(text); }, Qt::BlockingQueuedConnection);
-    return answer;
-  }
-  const std::string caption = ApplicationCaption();
-  MessageDialogTestSeam::Record({caption, "?", text, "OK Cancel"});
-  if (auto answer = MessageDialogTestSeam::TakeAnswer()) return answer->letter == 'O';
-  QMessageBox box(QMessageBox::Question, FromAnsi(caption), FromAnsi(text),
-                  QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
-  box.setObjectName("ConfirmBox");
-  QApplication::setOverrideCursor(Qt::ArrowCursor);
-  int result = box.exec();
-  QApplication::restoreOverrideCursor();
-  return result == QMessageBox::Ok;
+  return RunBox(ApplicationCaption(), QMessageBox::Question, "?", text, true);
 }
 
 void InstallEngineBoxes() {

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "platform/arrow_cursor.h"
 #include "platform/gt_form.h"
 #include "platform/qt_guard.h"
 #include "support/text.h"
@@ -164,16 +165,6 @@ class TDialogForm : public QDialog {
   std::vector<QPushButton*> buttons_;
   QLineEdit* edit_ = nullptr;
   DialogLayout layout_;
-};
-
-// The arrow while the dialog is up; the previous shape comes back however
-// the call ends.
-class ArrowCursor {
- public:
-  ArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-  ~ArrowCursor() { QApplication::restoreOverrideCursor(); }
-  ArrowCursor(const ArrowCursor&) = delete;
-  ArrowCursor& operator=(const ArrowCursor&) = delete;
 };
 
 int Run(TDialogForm& form) {
