@@ -330,6 +330,19 @@ class TTzDataSource {
   int32_t saved_bookmark_ = 0;
 };
 
+// Keeps a table's views from repainting for the life of a scope, whatever way
+// the scope ends, and refreshes them once at its end.
+class ControlsOff {
+ public:
+  explicit ControlsOff(TTzDataSource& source) : source_(source) { source_.DisableControls(); }
+  ~ControlsOff() { source_.EnableControls(); }
+  ControlsOff(const ControlsOff&) = delete;
+  ControlsOff& operator=(const ControlsOff&) = delete;
+
+ private:
+  TTzDataSource& source_;
+};
+
 }  // namespace sv
 
 #endif  // SV_ENGINE_DATA_SOURCE_H_

@@ -55,7 +55,7 @@ void ColourMatch::clear_move_upper_list() {
     ZapLocked(results);
     view_.FocusNumberBox();
   } else if (keep == kKeepStash || keep == kKeepHold || keep == kKeepBoth) {
-    results.DisableControls();
+    ControlsOff quiet(results);
     results.GoTop();
     while (!results.dEOF()) {
       const bool stash = results.GetLField("r_inbox");
@@ -65,7 +65,6 @@ void ColourMatch::clear_move_upper_list() {
       results.Skip(1);
     }
     results.GoTop();
-    results.EnableControls();
   }
 
   TTzDbf& picks = t_.picklist;
@@ -99,7 +98,7 @@ void ColourMatch::EndEarly() {
 bool ColourMatch::DuplicateSource() {
   TTzDbf& picks = t_.picklist;
   const std::string source = source_company_ + source_number_;
-  picks.DisableControls();
+  ControlsOff quiet(picks);
   picks.SetOrderTo(0);
   bool found = false;
   for (picks.GoTop(); !picks.dEOF(); picks.Skip(1)) {
@@ -108,10 +107,7 @@ bool ColourMatch::DuplicateSource() {
       break;
     }
   }
-  if (!found) {
-    picks.EnableControls();
-    return false;
-  }
+  if (!found) return false;
   const char answer = port_.MessageDialog("", "?", "Duplicate Source Color - Use Existing Match?",
                                           "Yes_Use_Existing No_Add_Another");
   if (answer == 'N') {
@@ -132,7 +128,6 @@ bool ColourMatch::DuplicateSource() {
     picks.SetCField("stops", "");
     AppendLocked(picks);
   }
-  picks.EnableControls();
   return true;
 }
 
@@ -173,9 +168,9 @@ void ColourMatch::Scan(const double rgb[3], int64_t source_packed, int tolerance
   const std::string t_color =
       blender_flag_ ? IntToTextWidth(blender_color_, 8) : TrimLeftText(source_number_);
 
-  master.DisableControls();
-  matches.DisableControls();
-  stash.DisableControls();
+  ControlsOff quiet_master(master);
+  ControlsOff quiet_matches(matches);
+  ControlsOff quiet_stash(stash);
   stash.SetOrderTo(kStashAll);
   master.SetOrderTo(kMasterRed);
   // The candidates are read from the record as the component left it, and
@@ -214,16 +209,13 @@ void ColourMatch::Scan(const double rgb[3], int64_t source_packed, int tolerance
       AppendLocked(matches);
     }
   }
-  stash.EnableControls();
-  matches.EnableControls();
-  master.EnableControls();
 }
 
 void ColourMatch::CopyToResults(bool stash_only) {
   TTzDbf& matches = t_.matches;
   TTzDbf& results = t_.results;
-  matches.DisableControls();
-  results.DisableControls();
+  ControlsOff quiet_matches(matches);
+  ControlsOff quiet_results(results);
   for (matches.GoTop(); !matches.dEOF(); matches.Skip(1)) {
     const bool inbox = matches.GetLField("r_inbox");
     if (stash_only && !inbox) continue;
@@ -233,8 +225,6 @@ void ColourMatch::CopyToResults(bool stash_only) {
     results.SetLField("r_inbox", inbox);
     AppendLocked(results);
   }
-  results.EnableControls();
-  matches.EnableControls();
 }
 
 MatchOutcome ColourMatch::calcbutnClick(const std::string& palette_text,

@@ -47,9 +47,6 @@ int32_t ChipOfMasterThread(TTzODbf& manthread) {
   return static_cast<int32_t>(packed & 0xFFFFFF);
 }
 
-void ScompOk(TTzODbf& manthread) {
-  if (manthread.RecCount() == 0 || manthread.dEOF()) return;
-  ReplaceLocked(manthread);
-}
+void ScompOk(TTzODbf& manthread) { StoreCurrentRecord(manthread); }
 
 }  // namespace sv

@@ -44,6 +44,14 @@ inline void DeleteLocked(TTzODbf& t) {
   t.UnLock();
 }
 
+// Writes the current record as ReplaceLocked does: pending edits of the
+// views reach the file. Nothing happens at the end of the table (an empty
+// one included), where there is no record to write.
+inline void StoreCurrentRecord(TTzODbf& t) {
+  if (t.dEOF()) return;
+  ReplaceLocked(t);
+}
+
 }  // namespace sv
 
 #endif  // SV_MATCH_TABLE_LOCKS_H_

@@ -1,7 +1,6 @@
 #include "stash/add_from.h"
 
 #include "match/table_locks.h"
-#include "stash/controls_off.h"
 #include "stash/stash_editor.h"
 
 namespace sv {

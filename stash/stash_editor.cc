@@ -1,7 +1,6 @@
 #include "stash/stash_editor.h"
 
 #include "match/table_locks.h"
-#include "stash/controls_off.h"
 #include "support/text.h"
 
 namespace sv {
@@ -11,11 +10,6 @@ constexpr const char kBrandFilter[] = "m_company = \"OSTRA\"";
 constexpr uint8_t kOrderMco = 1, kOrderMty = 2, kOrderMcolor = 3, kOrderMall = 5;
 constexpr uint8_t kMasterOrderMnall = 6;
 }  // namespace
-
-void StoreCurrentRecord(TTzDbf& table) {
-  if (table.dEOF()) return;
-  ReplaceLocked(table);
-}
 
 StashEditor::StashEditor(ProgramTables& tables, UserPort& port) : tables_(tables), port_(port) {}
 

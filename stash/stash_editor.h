@@ -22,11 +22,6 @@ struct ChipThread {
   uint32_t packed = 0;  // red + 256 x green + 65536 x blue
 };
 
-// Locks the current record (asking until granted), writes it and unlocks:
-// pending edits of the views reach the file. Nothing happens at the end of
-// the table, where there is no record to write.
-void StoreCurrentRecord(TTzDbf& table);
-
 class StashEditor {
  public:
   // Column numbers of the grid, in the window's column order.

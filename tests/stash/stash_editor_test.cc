@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "match/table_locks.h"
 #include "stash_fixture.h"
 #include "testlib/error_capture.h"
 #include "testlib/scripted_port.h"

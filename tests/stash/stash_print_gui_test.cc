@@ -18,6 +18,7 @@
 
 #include "../platform/report_modal.h"
 #include "../platform/report_pdf_words.h"
+#include "match/table_locks.h"
 #include "stash/stash_editor.h"
 #include "stash/stash_report.h"
 #include "stash_fixture.h"
