@@ -53,9 +53,9 @@ Tfm_compare::Tfm_compare(TTzDbf& results, QWidget* parent) : QDialog(parent), st
   BitBtn1 = MakeButton(this, "BitBtn1", "OK", {171, 418, 91, 28});
   BitBtn1->setDefault(true);
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
+  OnClick(BitBtn1, [this] { BitBtn1Click(); });
+  OnClick(BitBtn2, [this] { BitBtn2Click(); });
+  OnClick(BitBtn3, [this] { BitBtn3Click(); });
   scaler_ = new GTForm(this, [this] { Guarded([this] { FormShow(); }); }, GTForm::kScreenCenter,
                        GTForm::kNoBorderIcons);
 }

@@ -29,12 +29,6 @@ namespace sv {
 namespace {
 
 
-// Runs a handler inside the guard that shows an engine error in a box.
-template <typename F>
-void Connect(QPushButton* b, F handler) {
-  QObject::connect(b, &QPushButton::clicked, b, [handler] { Guarded(handler); });
-}
-
 std::unique_ptr<ProgramTables> OpenedTables() {
   auto tables = std::make_unique<ProgramTables>();
   tables->OpenAll();
@@ -110,11 +104,11 @@ void Tfm_main::BuildUpperHalf() {
   BitBtn3 = MakeButton(g, "BitBtn3", "Thread Inventory", {16, 146, 180, 32});
   BitBtn2 = MakeButton(g, "BitBtn2", "Tech Support Email", {212, 146, 180, 32});
   BitBtn4 = MakeButton(g, "BitBtn4", "Ostra Website", {408, 146, 180, 32});
-  Connect(calcbutn, [this] { calcbutnClick(); });
-  Connect(BitBtn1, [this] { BitBtn1Click(); });
-  Connect(BitBtn2, [this] { BitBtn2Click(); });
-  Connect(BitBtn3, [this] { BitBtn3Click(); });
-  Connect(BitBtn4, [this] { BitBtn4Click(); });
+  OnClick(calcbutn, [this] { calcbutnClick(); });
+  OnClick(BitBtn1, [this] { BitBtn1Click(); });
+  OnClick(BitBtn2, [this] { BitBtn2Click(); });
+  OnClick(BitBtn3, [this] { BitBtn3Click(); });
+  OnClick(BitBtn4, [this] { BitBtn4Click(); });
 
   Image1 = new QLabel(g);
   Image1->setObjectName("Image1");

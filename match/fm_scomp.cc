@@ -33,7 +33,7 @@ Tfm_scomp::Tfm_scomp(TTzDbf& manthread, QWidget* parent) : QDialog(parent), mant
   Label1->setGeometry(188, 28, 176, 88);
   BitBtn1 = MakeButton(this, "BitBtn1", "OK", {236, 122, 91, 28});
   BitBtn1->setDefault(true);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+  OnClick(BitBtn1, [this] { BitBtn1Click(); });
   scaler_ = new GTForm(this, [this] { Guarded([this] { FormShow(); }); }, GTForm::kScreenCenter,
                        GTForm::kNoBorderIcons);
 }

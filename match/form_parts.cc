@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "engine/table_component.h"
+#include "platform/qt_guard.h"
 #include "platform/tz_text.h"
 
 namespace sv {
@@ -31,6 +32,10 @@ TTzText* MakeFieldText(QWidget* parent, const char* name, TTzDbf& table, const c
   t->SetDataField(field);
   t->setGeometry(at);
   return t;
+}
+
+void OnClick(QPushButton* button, std::function<void()> handler) {
+  QObject::connect(button, &QPushButton::clicked, button, [handler = std::move(handler)] { Guarded(handler); });
 }
 
 void PaintWhite(QWidget* window) {

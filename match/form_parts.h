@@ -4,6 +4,7 @@
 #define SV_MATCH_FORM_PARTS_H_
 
 #include <QRect>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -18,6 +19,9 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text, QRect at)
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, QRect at);
 TTzText* MakeFieldText(QWidget* parent, const char* name, TTzDbf& table, const char* field,
                        QRect at);
+// Runs `handler` on each click, inside the guard that shows an engine error
+// in a box.
+void OnClick(QPushButton* button, std::function<void()> handler);
 // A dialog window with the white background of the chip windows.
 void PaintWhite(QWidget* window);
 

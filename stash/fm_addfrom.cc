@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "match/form_parts.h"
 #include "platform/gt_form.h"
 #include "platform/qt_guard.h"
 #include "platform/tz_grid.h"
@@ -52,11 +53,7 @@ Tfm_addfrom::Tfm_addfrom(ProgramTables& tables, QWidget* parent)
   };
 
   auto button = [this](const char* name, const char* caption, int x, int y, int w) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setGeometry(x, y, w, 30);
-    b->setAutoDefault(false);
-    return b;
+    return MakeButton(this, name, caption, {x, y, w, 30});
   };
   BitBtn4 = button("BitBtn4", "Select All", 12, 332, 120);
   BitBtn5 = button("BitBtn5", "UnSelect All", 140, 332, 120);
@@ -65,9 +62,9 @@ Tfm_addfrom::Tfm_addfrom(ProgramTables& tables, QWidget* parent)
   BitBtn2 = button("BitBtn2", "Cancel", 332, 370, 90);
   BitBtn3 = button("BitBtn3", "OK", 426, 370, 90);
   BitBtn3->setDefault(true);
-  connect(BitBtn4, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn4Click(); }); });
-  connect(BitBtn5, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn5Click(); }); });
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+  OnClick(BitBtn4, [this] { BitBtn4Click(); });
+  OnClick(BitBtn5, [this] { BitBtn5Click(); });
+  OnClick(BitBtn1, [this] { BitBtn1Click(); });
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   connect(BitBtn3, &QPushButton::clicked, this, [this] {
     Guarded([this] { BitBtn3Click(); });

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "match/form_parts.h"
 #include "platform/gt_form.h"
 #include "platform/qt_guard.h"
 #include "platform/tz_edit.h"
@@ -33,17 +34,12 @@ Tfm_ownspool::Tfm_ownspool(ProgramTables& tables, Tfm_addfrom* add_from, QWidget
 
   int label_number = 0;
   auto label = [&](const char* caption, int x, int y) {
-    auto* l = new QLabel(caption, GroupBox1);
-    l->setObjectName(QString("Label%1").arg(++label_number));
-    l->setGeometry(x, y, 110, 16);
+    const std::string name = "Label" + std::to_string(++label_number);
+    MakeLabel(GroupBox1, name.c_str(), caption, {x, y, 110, 16});
   };
   auto text = [&](const char* name, const char* field, int x, int y, int w) {
-    auto* t = new TTzText(GroupBox1);
-    t->setObjectName(name);
-    t->setGeometry(x, y, w, 21);
+    TTzText* t = MakeFieldText(GroupBox1, name, tables_.ownspool, field, {x, y, w, 21});
     t->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    t->SetDataSource(&tables_.ownspool);
-    t->SetDataField(field);
     return t;
   };
   auto edit = [&](const char* name, const char* field, int x, int y, int w, int max_length,
@@ -94,10 +90,7 @@ Tfm_ownspool::Tfm_ownspool(ProgramTables& tables, Tfm_addfrom* add_from, QWidget
   TzNavigator1->SetDataSource(&tables_.ownspool);
 
   auto button = [this](const char* name, const char* caption, const char* hint, int x, int w) {
-    auto* b = new QPushButton(caption, GroupBox1);
-    b->setObjectName(name);
-    b->setGeometry(x, 410, w, 30);
-    b->setAutoDefault(false);
+    QPushButton* b = MakeButton(GroupBox1, name, caption, {x, 410, w, 30});
     if (hint != nullptr) b->setToolTip(hint);
     return b;
   };
@@ -106,9 +99,9 @@ Tfm_ownspool::Tfm_ownspool(ProgramTables& tables, Tfm_addfrom* add_from, QWidget
   BitBtn3 = button("BitBtn3", "Print", "Print a listing of your stash", 392, 96);
   BitBtn4 = button("BitBtn4", "OK", nullptr, 525, 96);
   BitBtn4->setDefault(true);
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-  connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn2Click(); }); });
-  connect(BitBtn3, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn3Click(); }); });
+  OnClick(BitBtn1, [this] { BitBtn1Click(); });
+  OnClick(BitBtn2, [this] { BitBtn2Click(); });
+  OnClick(BitBtn3, [this] { BitBtn3Click(); });
   connect(BitBtn4, &QPushButton::clicked, this, [this] { Close(); });
 
   logic_.show_chip = [this](const ChipThread& t) {
