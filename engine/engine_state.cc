@@ -39,14 +39,13 @@ void ResetEngine() {
   EngineState& e = Engine();
   e.current = 1;
   e.switches = EngineSwitches{};
-  ReporterState& r = e.reporter;
-  r.last_error = 0;
-  r.last_status = 0;
-  r.last_text.clear();
-  r.checking = true;
-  r.warning_mode = 2;
-  r.raise = false;
-  r.stopping = false;
+  // The reporter starts afresh; only the handler and the hooks the program
+  // installed stay.
+  ReporterState fresh;
+  fresh.handler = std::move(e.reporter.handler);
+  fresh.halt_hook = std::move(e.reporter.halt_hook);
+  fresh.warning_hook = std::move(e.reporter.warning_hook);
+  e.reporter = std::move(fresh);
   e.blank_at_eof = false;
   e.today_override.reset();
   ReleaseNodeMemory();
