@@ -190,6 +190,28 @@ size_t FieldValueSize(const DbfFieldDef& f) {
   }
 }
 
+namespace {
+
+// Writes today's date and the record count into a table header; answers the
+// date.
+Ymd StampHeader(uint8_t* header, int32_t record_count) {
+  const Ymd today = Today();
+  header[kDateOffset] = static_cast<uint8_t>(today.year - 1900);
+  header[kDateOffset + 1] = static_cast<uint8_t>(today.month);
+  header[kDateOffset + 2] = static_cast<uint8_t>(today.day);
+  Put32(header + kRecordCountOffset, static_cast<uint32_t>(record_count));
+  return today;
+}
+
+// The header date as the table keeps it for its users: YYYYMMDD.
+std::string DateText(const Ymd& day) {
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d%02d%02d", day.year, day.month % 100, day.day % 100);
+  return date;
+}
+
+}  // namespace
+
 bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   if (t.is_open()) CloseDbf(t);
   ResetTable(t);
@@ -232,10 +254,7 @@ bool OpenDbf(DbfTable& t, const std::string& name, bool translate) {
   }
   t.has_memo = (version & kVersionMemoBit) != 0;
   int32_t header_count = static_cast<int32_t>(Get32(t.header + kRecordCountOffset));
-  char date[32];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", 1900 + t.header[kDateOffset],
-                t.header[kDateOffset + 1] % 100, t.header[kDateOffset + 2] % 100);
-  t.date_text = date;
+  t.date_text = DateText({1900 + t.header[kDateOffset], t.header[kDateOffset + 1], t.header[kDateOffset + 2]});
   t.state = kDbfClean;
 
   std::vector<uint8_t> descriptors(t.header_length - kHeaderSize);
@@ -493,17 +512,10 @@ bool RewriteDbfHeader(DbfTable& t, std::string_view where) {
   int code = t.file.ReadAt(kPreservedOffset, preserved, kPreservedSize, &got);
   if (code != 0) return fail(code);
   if (got == kPreservedSize) std::memcpy(t.header + kPreservedOffset, preserved, kPreservedSize);
-  Ymd today = Today();
-  t.header[kDateOffset] = static_cast<uint8_t>(today.year - 1900);
-  t.header[kDateOffset + 1] = static_cast<uint8_t>(today.month);
-  t.header[kDateOffset + 2] = static_cast<uint8_t>(today.day);
-  Put32(t.header + kRecordCountOffset, static_cast<uint32_t>(t.record_count));
+  const Ymd today = StampHeader(t.header, t.record_count);
   code = t.file.WriteAt(0, t.header, kHeaderSize);
   if (code != 0) return fail(code);
-  char date[32];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month % 100,
-                today.day % 100);
-  t.date_text = date;
+  t.date_text = DateText(today);
   if (t.state == kDbfAppended) {
     const int64_t end = RecordOffset(t, t.record_count + 1);
     const uint8_t eof_byte = kEndOfFile;
@@ -580,11 +592,7 @@ bool CompactDbf(DbfTable& t, const std::string& where) {
   const uint8_t eof_byte = kEndOfFile;
   code = out.WriteAt(at, &eof_byte, 1);
   if (code != 0) return fail(code);
-  const Ymd today = Today();
-  head[kDateOffset] = static_cast<uint8_t>(today.year - 1900);
-  head[kDateOffset + 1] = static_cast<uint8_t>(today.month);
-  head[kDateOffset + 2] = static_cast<uint8_t>(today.day);
-  Put32(head.data() + kRecordCountOffset, static_cast<uint32_t>(kept));
+  const Ymd today = StampHeader(head.data(), kept);
   code = out.WriteAt(0, head.data(), head.size());
   if (code == 0) code = out.Sync();
   if (code != 0) return fail(code);
@@ -598,9 +606,7 @@ bool CompactDbf(DbfTable& t, const std::string& where) {
     return false;
   }
   std::memcpy(t.header, head.data(), kHeaderSize);
-  char date[32];
-  std::snprintf(date, sizeof date, "%04d%02d%02d", today.year, today.month % 100, today.day % 100);
-  t.date_text = date;
+  t.date_text = DateText(today);
   t.record_count = kept;
   t.state = kDbfClean;
   return true;
