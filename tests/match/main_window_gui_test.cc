@@ -31,20 +31,12 @@
 #include "support/sysfile.h"
 #include "support/text.h"
 #include "testlib/error_capture.h"
+#include "testlib/gui/when_modal.h"
 
 namespace sv {
 namespace {
 
 using Seam = MessageDialogTestSeam;
-
-// Runs `drive` on the modal window that the next call opens.
-void WhenModal(std::function<void(QWidget*)> drive) {
-  QTimer::singleShot(0, [drive] {
-    QWidget* modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
-    drive(modal);
-  });
-}
 
 class MainWindowTest : public svtest::EngineTest {
  protected:
@@ -104,7 +96,7 @@ class MainWindowTest : public svtest::EngineTest {
   }
   // "Color Blender" with a colour chosen in the colour dialog (or cancelled).
   void Blend(std::optional<QColor> colour) {
-    WhenModal([colour](QWidget* w) {
+    svtest::WhenModal("ColorDialog1", [colour](QWidget* w) {
       auto* dialog = qobject_cast<QColorDialog*>(w);
       ASSERT_NE(dialog, nullptr);
       EXPECT_EQ(dialog->objectName(), "ColorDialog1");
@@ -232,7 +224,7 @@ TEST_F(MainWindowTest, AMatchFillsTheGridAndPaintsTheClosestLine) {
   const std::string last_color = Cell(last, 4);
   int32_t third_chip = -1, last_chip = -1;
   std::string compare_color;
-  WhenModal([&](QWidget* w) {
+  svtest::WhenModal("fm_compare", [&](QWidget* w) {
     auto* compare = qobject_cast<Tfm_compare*>(w);
     ASSERT_NE(compare, nullptr);
     third_chip = compare->Panel3->Colour();
@@ -286,7 +278,7 @@ TEST_F(MainWindowTest, ExpectedConditionsAreToldInTheMessageDialog) {
   // The comparison window on the empty list: black, and its buttons do no harm.
   svtest::ErrorCapture errors;
   int32_t left = -1, right = -1;
-  WhenModal([&](QWidget* w) {
+  svtest::WhenModal("fm_compare", [&](QWidget* w) {
     auto* compare = qobject_cast<Tfm_compare*>(w);
     ASSERT_NE(compare, nullptr);
     QTest::mouseClick(compare->BitBtn3, Qt::LeftButton);
@@ -380,7 +372,7 @@ TEST_F(MainWindowTest, TheSingleChipWindowShowsAMasterThread) {
   Tfm_scomp& scomp = *windows->fm_scomp;
   int32_t chip = -1;
   std::string company;
-  WhenModal([&](QWidget*) {
+  svtest::WhenModal("fm_scomp", [&](QWidget*) {
     chip = scomp.Panel2->Colour();
     company = scomp.TzText1->text().trimmed().toStdString();
     QTest::mouseClick(scomp.BitBtn1, Qt::LeftButton);
@@ -389,7 +381,7 @@ TEST_F(MainWindowTest, TheSingleChipWindowShowsAMasterThread) {
   EXPECT_EQ(chip, 255);
   EXPECT_EQ(company, "MADEIRA");
 
-  WhenModal([&](QWidget*) {
+  svtest::WhenModal("fm_scomp", [&](QWidget*) {
     chip = scomp.Panel2->Colour();
     company = scomp.TzText1->text().toStdString();
     QTest::mouseClick(scomp.BitBtn1, Qt::LeftButton);
@@ -411,12 +403,12 @@ TEST_F(MainWindowTest, ThreadInventoryOpensTheStashWhoseDoubleClickShowsTheChip)
 
   std::string stash_window, chip_window;
   int32_t chip = -1;
-  WhenModal([&](QWidget* stash) {
+  svtest::WhenModal("fm_ownspool", [&](QWidget* stash) {
     stash_window = stash->objectName().toStdString();
     auto* grid = stash->findChild<TTzGrid*>("TzGrid1");
     ASSERT_NE(grid, nullptr);
     grid->SyncNow();
-    WhenModal([&](QWidget* scomp) {
+    svtest::WhenModal("fm_scomp", [&](QWidget* scomp) {
       chip_window = scomp->objectName().toStdString();
       chip = windows->fm_scomp->Panel2->Colour();
       QTest::mouseClick(windows->fm_scomp->BitBtn1, Qt::LeftButton);

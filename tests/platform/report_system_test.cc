@@ -18,8 +18,8 @@
 
 #include "platform/report_dialogs.h"
 #include "platform/report_paint.h"
-#include "report_modal.h"
-#include "report_pdf_words.h"
+#include "testlib/gui/pdf_words.h"
+#include "testlib/gui/when_modal.h"
 #include "testlib/temp_dir.h"
 
 namespace sv {

@@ -16,12 +16,12 @@
 #include <fstream>
 #include <thread>
 
-#include "../platform/report_modal.h"
-#include "../platform/report_pdf_words.h"
 #include "match/table_locks.h"
 #include "stash/stash_editor.h"
 #include "stash/stash_report.h"
 #include "stash_fixture.h"
+#include "testlib/gui/pdf_words.h"
+#include "testlib/gui/when_modal.h"
 #include "testlib/scripted_port.h"
 
 namespace sv {

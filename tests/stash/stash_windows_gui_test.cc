@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 
-#include "../platform/report_modal.h"
 #include "platform/dialog_seam.h"
 #include "platform/tz_edit.h"
 #include "platform/tz_grid.h"
@@ -20,6 +19,7 @@
 #include "stash/fm_addfrom.h"
 #include "stash/fm_ownspool.h"
 #include "stash_fixture.h"
+#include "testlib/gui/when_modal.h"
 
 namespace sv {
 namespace {

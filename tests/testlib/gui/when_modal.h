@@ -1,7 +1,7 @@
 // Answers a modal window the way a person would: waits for the window with
 // the object name to be the active modal one, then runs `act` on it.
-#ifndef SV_TESTS_PLATFORM_REPORT_MODAL_H_
-#define SV_TESTS_PLATFORM_REPORT_MODAL_H_
+#ifndef SV_TESTS_TESTLIB_GUI_WHEN_MODAL_H_
+#define SV_TESTS_TESTLIB_GUI_WHEN_MODAL_H_
 
 #include <gtest/gtest.h>
 
@@ -36,4 +36,4 @@ inline void WhenModal(const QString& name, std::function<void(QWidget*)> act, in
 
 }  // namespace svtest
 
-#endif  // SV_TESTS_PLATFORM_REPORT_MODAL_H_
+#endif  // SV_TESTS_TESTLIB_GUI_WHEN_MODAL_H_

@@ -1,7 +1,7 @@
 // Reads a PDF back as a person would see it: the words of each page with
 // their boxes (pdftotext -bbox, poppler-utils), grouped into lines.
-#ifndef SV_TESTS_PLATFORM_REPORT_PDF_WORDS_H_
-#define SV_TESTS_PLATFORM_REPORT_PDF_WORDS_H_
+#ifndef SV_TESTS_TESTLIB_GUI_PDF_WORDS_H_
+#define SV_TESTS_TESTLIB_GUI_PDF_WORDS_H_
 
 #include <algorithm>
 #include <cmath>
@@ -107,4 +107,4 @@ inline PdfText ReadPdfWords(const std::string& path) {
 
 }  // namespace svtest
 
-#endif  // SV_TESTS_PLATFORM_REPORT_PDF_WORDS_H_
+#endif  // SV_TESTS_TESTLIB_GUI_PDF_WORDS_H_
