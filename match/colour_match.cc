@@ -131,16 +131,9 @@ bool ColourMatch::DuplicateSource() {
   return true;
 }
 
-bool ColourMatch::FindSource(int64_t* packed, double rgb[3]) {
+std::optional<ThreadColour> ColourMatch::FindSource() {
   TTzDbf& master = t_.manthread;
-  if (blender_flag_) {
-    const ThreadColour c = ColourOfPacked(blender_color_);
-    *packed = c.packed;
-    rgb[0] = c.red;
-    rgb[1] = c.green;
-    rgb[2] = c.blue;
-    return true;
-  }
+  if (blender_flag_) return ColourOfPacked(blender_color_);
   bool found;
   if (arc_request_) {
     master.SetOrderTo(kMasterAll);
@@ -149,21 +142,16 @@ bool ColourMatch::FindSource(int64_t* packed, double rgb[3]) {
     master.SetOrderTo(kMasterCompanyColour);
     found = master.Find(source_key_);
   }
-  if (!found) return false;
-  const ThreadColour c = ColourOfFieldTexts(master.GetField("t_red"), master.GetField("t_green"),
-                                            master.GetField("t_blue"));
-  *packed = c.packed;
-  rgb[0] = c.red;
-  rgb[1] = c.green;
-  rgb[2] = c.blue;
-  return true;
+  if (!found) return std::nullopt;
+  return ColourOfFieldTexts(master.GetField("t_red"), master.GetField("t_green"),
+                            master.GetField("t_blue"));
 }
 
-void ColourMatch::Scan(const double rgb[3], int64_t source_packed, int tolerance) {
+void ColourMatch::Scan(const ThreadColour& source_colour, int tolerance) {
   TTzDbf& master = t_.manthread;
   TTzDbf& matches = t_.matches;
   TTzDbf& stash = t_.ownspool;
-  const Lab source = ToLab(rgb[0], rgb[1], rgb[2]);
+  const Lab source = ToLab(source_colour);
   const std::string t_company = blender_flag_ ? std::string(kCustomListCompany) : source_company_;
   const std::string t_color =
       blender_flag_ ? IntToTextWidth(blender_color_, 8) : TrimLeftText(source_number_);
@@ -188,7 +176,7 @@ void ColourMatch::Scan(const double rgb[3], int64_t source_packed, int tolerance
       matches.ClearRecord();
       matches.SetCField("t_company", t_company);
       matches.SetCField("t_color", t_color);
-      matches.SetLongField("s_tcolor", ChipColour(source_packed));
+      matches.SetLongField("s_tcolor", ChipColour(source_colour.packed));
       matches.SetLongField("r_tcolor", ChipColour(line.packed));
       matches.SetCField("r_company", line.company);
       matches.SetCField("r_color", line.color);
@@ -259,14 +247,13 @@ MatchOutcome ColourMatch::calcbutnClick(const std::string& palette_text,
     }
   }
 
-  int64_t packed = 0;
-  double rgb[3] = {0, 0, 0};
-  if (!FindSource(&packed, rgb)) {
+  const std::optional<ThreadColour> source = FindSource();
+  if (!source) {
     port_.MessageDialog("", "I", "No Color Info on File", "OK");
     EndEarly();
     return MatchOutcome::kNoColorInfo;
   }
-  Scan(rgb, packed, tolerance);
+  Scan(*source, tolerance);
   CopyToResults(stash_only);
 
   const bool none = t_.matches.RecCount() == 0;

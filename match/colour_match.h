@@ -7,8 +7,10 @@
 #define SV_MATCH_COLOUR_MATCH_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "match/colour.h"
 #include "match/program_tables.h"
 #include "support/user_port.h"
 
@@ -64,8 +66,8 @@ class ColourMatch {
  private:
   void StoreSettings();
   bool DuplicateSource();
-  bool FindSource(int64_t* packed, double rgb[3]);
-  void Scan(const double rgb[3], int64_t source_packed, int tolerance);
+  std::optional<ThreadColour> FindSource();
+  void Scan(const ThreadColour& source, int tolerance);
   void CopyToResults(bool stash_only);
   void EndEarly();
 
